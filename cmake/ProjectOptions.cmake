@@ -1,0 +1,38 @@
+# Settings shared by every target of the project, applied per target.
+
+set(CMAKE_CXX_STANDARD 17)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+# Built and installed alike: programs in bin/, libraries and the plug-in in lib/, found
+# through a run path relative to the binary, so no machine path is written into one.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
+set(CMAKE_INSTALL_LIBDIR lib)
+set(CMAKE_BUILD_WITH_INSTALL_RPATH ON)
+set(CMAKE_INSTALL_RPATH "$ORIGIN/../lib")
+include(GNUInstallDirs)
+
+# Warnings, and source paths relative to the repository root in __FILE__, so
+# that reports name repository files and no machine path ends up in a binary.
+function(cs2_project_settings target)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wpedantic
+    $<$<BOOL:${CS2_WERROR}>:-Werror>
+    "-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/="
+    "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
+endfunction()
+
+# A shared platform library: default visibility of its own API, our settings.
+function(cs2_platform_library target)
+  add_library(${target} SHARED ${ARGN})
+  add_library(CS2RemAccess::${target} ALIAS ${target})
+  cs2_project_settings(${target})
+  target_include_directories(${target} PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/platform>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/cs2/platform>)
+  set_target_properties(${target} PROPERTIES
+    VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+endfunction()

@@ -1,0 +1,43 @@
+// The one vocabulary of names for the colour-interface enumerations: what operator<<
+// writes and what hosts accept and show. Static tables, read-only, thread-safe.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "colour/ColorI.h"
+#include "colour/PrintQualitySettings.h"
+
+namespace kez::iface::colour {
+
+struct ValueName {
+    std::int32_t value;
+    const char* name;
+};
+
+// The named values of one enumeration, in increasing value order.
+struct ValueNames {
+    const ValueName* first;
+    std::size_t count;
+
+    const ValueName* begin() const noexcept { return first; }
+    const ValueName* end() const noexcept { return first + count; }
+    // The name of value, or null when it has none.
+    const char* nameOf(std::int32_t value) const noexcept;
+};
+
+template <class Enumeration>
+ValueNames valueNames() noexcept;
+
+template <>
+ValueNames valueNames<printqualitysettings::RenderingIntent>() noexcept;
+template <>
+ValueNames valueNames<printqualitysettings::OverruleEmbeddedProfileIntent>() noexcept;
+template <>
+ValueNames valueNames<printqualitysettings::ForceBlackOverprint>() noexcept;
+template <>
+ValueNames valueNames<printqualitysettings::ImageMoireReduction>() noexcept;
+template <>
+ValueNames valueNames<colori::MaximumCoveragePriority>() noexcept;
+
+}  // namespace kez::iface::colour

@@ -1,0 +1,114 @@
+#include "persist/MemoryBackend.h"
+
+#include <mutex>
+
+#include "persist/StoreError.h"
+
+namespace kez::ctlrsvc::persistlib {
+
+namespace {
+
+constexpr const char* kKindNames[] = {"a text", "a flag", "a value record"};
+
+}  // namespace
+
+MemoryBackend::MemoryBackend() { mNodes.push_back(Node{0, true, {}, {}}); }
+
+MemoryBackend::Node& MemoryBackend::nodeAt(NodeKey key) {
+    if (key < 0 || static_cast<std::size_t>(key) >= mNodes.size())
+        throw StoreError("persist: no node with key " + std::to_string(key));
+    return mNodes[static_cast<std::size_t>(key)];
+}
+
+NodeKey MemoryBackend::rootKey() { return 0; }
+
+NodeKey MemoryBackend::child(NodeKey parent, std::int32_t id) {
+    {
+        std::shared_lock<std::shared_mutex> lock(mMutex);
+        const Node& node = nodeAt(parent);
+        const auto found = node.children.find(id);
+        if (found != node.children.end()) return found->second;
+    }
+    std::unique_lock<std::shared_mutex> lock(mMutex);
+    const auto inserted = nodeAt(parent).children.emplace(id, static_cast<NodeKey>(mNodes.size()));
+    if (inserted.second) mNodes.push_back(Node{id, false, {}, {}});
+    return inserted.first->second;
+}
+
+bool MemoryBackend::hasAttribute(NodeKey node, std::int32_t id) {
+    std::shared_lock<std::shared_mutex> lock(mMutex);
+    return nodeAt(node).attributes.count(id) != 0;
+}
+
+template <class T>
+T MemoryBackend::read(NodeKey key, std::int32_t id, const char* kind) {
+    std::shared_lock<std::shared_mutex> lock(mMutex);
+    const Node& node = nodeAt(key);
+    const auto found = node.attributes.find(id);
+    if (found == node.attributes.end())
+        throw StoreError("persist: " + nodeName(node.isRoot, node.id) + " has no attribute " + std::to_string(id));
+    if (const T* value = std::get_if<T>(&found->second)) return *value;
+    throw StoreError("persist: attribute " + std::to_string(id) + " of " + nodeName(node.isRoot, node.id) +
+                     " holds " + kKindNames[found->second.index()] + ", not " + kind);
+}
+
+RemAttributeValue MemoryBackend::getRecord(NodeKey node, std::int32_t id) {
+    return read<RemAttributeValue>(node, id, kKindNames[2]);
+}
+
+bool MemoryBackend::getBool(NodeKey node, std::int32_t id) { return read<bool>(node, id, kKindNames[1]); }
+
+std::string MemoryBackend::getString(NodeKey node, std::int32_t id) {
+    return read<std::string>(node, id, kKindNames[0]);
+}
+
+void MemoryBackend::write(NodeKey key, std::int32_t id, std::optional<Value> value) {
+    std::unique_lock<std::shared_mutex> lock(mMutex);
+    auto& attributes = nodeAt(key).attributes;
+    const auto found = attributes.find(id);
+    std::optional<Value> previous;
+    if (found != attributes.end()) previous = found->second;
+    if (mInTransaction) mUndo.push_back(Undo{key, id, previous});
+    if (value)
+        attributes.insert_or_assign(id, std::move(*value));
+    else if (found != attributes.end())
+        attributes.erase(found);
+}
+
+void MemoryBackend::setRecord(NodeKey node, std::int32_t id, const RemAttributeValue& record) {
+    write(node, id, Value(record));
+}
+
+void MemoryBackend::setString(NodeKey node, std::int32_t id, const std::string& text) { write(node, id, Value(text)); }
+
+void MemoryBackend::setBool(NodeKey node, std::int32_t id, bool flag) { write(node, id, Value(flag)); }
+
+void MemoryBackend::removeAttribute(NodeKey node, std::int32_t id) { write(node, id, std::nullopt); }
+
+void MemoryBackend::beginTransaction() {
+    std::unique_lock<std::shared_mutex> lock(mMutex);
+    if (mInTransaction) throw StoreError("persist: a transaction is already open");
+    mInTransaction = true;
+    mUndo.clear();
+}
+
+void MemoryBackend::commitTransaction() {
+    std::unique_lock<std::shared_mutex> lock(mMutex);
+    mInTransaction = false;
+    mUndo.clear();
+}
+
+void MemoryBackend::rollbackTransaction() noexcept {
+    std::unique_lock<std::shared_mutex> lock(mMutex);
+    for (auto undo = mUndo.rbegin(); undo != mUndo.rend(); ++undo) {
+        auto& attributes = mNodes[static_cast<std::size_t>(undo->node)].attributes;
+        if (undo->previous)
+            attributes.insert_or_assign(undo->id, std::move(*undo->previous));
+        else
+            attributes.erase(undo->id);
+    }
+    mInTransaction = false;
+    mUndo.clear();
+}
+
+}  // namespace kez::ctlrsvc::persistlib

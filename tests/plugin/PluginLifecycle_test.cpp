@@ -1,0 +1,31 @@
+#include <gmock/gmock.h>
+
+#include "LoadedPlugin.h"
+#include "PlatformFixture.h"
+#include "cs2/IRemAccess.h"
+
+namespace {
+
+using kez::ctlrsvc::cs2::IRemAccess;
+
+class PluginLifecycle : public cs2test::PlatformFixture {};
+
+TEST_F(PluginLifecycle, ServesTextsAndFlagsThroughThePublishedInstanceBetweenInitialiseAndTerminate) {
+    cs2test::LoadedPlugin plugin;
+    kez::iface::vel2::IModule* module = plugin.module("CS2_RemAccess Module");
+    ASSERT_NE(module, nullptr);
+    module->initModule();
+    {
+        const std::shared_ptr<IRemAccess> access = IRemAccess::instance();
+        ASSERT_NE(access, nullptr);
+        access->setText446("sRGB");
+        access->setFlag485(true);
+        EXPECT_EQ(access->getText446(), "sRGB");
+        EXPECT_TRUE(access->getFlag485());
+    }
+    module->disconnectModule();
+    module->terminateModule();
+    EXPECT_EQ(IRemAccess::instance(), nullptr);
+}
+
+}  // namespace
