@@ -17,12 +17,21 @@ include(GNUInstallDirs)
 
 # Warnings, and source paths relative to the repository root in __FILE__, so
 # that reports name repository files and no machine path ends up in a binary.
+# CS2_SANITIZE, when set, instruments every target: "address,undefined", "thread", or
+# for fuzzing with clang "fuzzer-no-link,address,undefined". Findings end the program.
+set(CS2_SANITIZE "" CACHE STRING "Sanitizers to build with (-fsanitize=...), empty for none")
+
 function(cs2_project_settings target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic
     $<$<BOOL:${CS2_WERROR}>:-Werror>
     "-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/="
     "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
+  if(CS2_SANITIZE)
+    target_compile_options(${target} PRIVATE
+      -fsanitize=${CS2_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=${CS2_SANITIZE})
+  endif()
 endfunction()
 
 # A shared platform library: default visibility of its own API, our settings.
