@@ -26,7 +26,10 @@ function(cs2_project_settings target)
     -Wall -Wextra -Wpedantic
     $<$<BOOL:${CS2_WERROR}>:-Werror>
     "-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/="
-    "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
+    "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/="
+    # Full class descriptions in every object's debug information, so that the ABI
+    # description of a library also holds the virtual tables of its interfaces.
+    $<$<CXX_COMPILER_ID:GNU>:-femit-class-debug-always>)
   if(CS2_SANITIZE)
     target_compile_options(${target} PRIVATE
       -fsanitize=${CS2_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
