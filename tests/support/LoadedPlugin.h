@@ -19,6 +19,7 @@ public:
     kez::iface::vel2::IModule* module(const std::string& name) const;
     // Closes the library now (the destructor then does nothing).
     void unload();
+    bool isLoaded() const noexcept { return mHandle != nullptr; }
 
     static std::string path();
 

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "ExpectedCalls.h"
 #include "PlatformFixture.h"
 #include "RemAccess.h"
 #include "persist/Store.h"
@@ -11,17 +12,13 @@ using kez::calls::ScopedFault;
 using kez::ctlrsvc::cs2::RemAccess;
 using kez::ctlrsvc::persistlib::Store;
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 
 class RemAccessConstruction : public cs2test::PlatformFixture {};
 
 TEST_F(RemAccessConstruction, RegistersThenBindsToNode134Under171AndDropsTemporariesNewestFirst) {
     RemAccess access;
-    EXPECT_THAT(calls("persist."),
-                ElementsAre("persist.Resource", "persist.RegisterPersistClient name=color", "persist.getRoot",
-                            "persist.getResource node=root id=171 flags=0",
-                            "persist.getResource node=171 id=134 flags=0", "persist.assign node=none other=134",
-                            "persist.~Resource node=134", "persist.~Resource node=171",
-                            "persist.~Resource node=root"));
+    EXPECT_THAT(calls("persist."), ElementsAreArray(cs2test::remAccessConstructionCalls()));
     EXPECT_THAT(Store::clients(), ElementsAre("color"));
 }
 
