@@ -36,8 +36,8 @@ std::string conversionMessage(Translation translation, const std::string& valueT
                                              << kConverterHeader << ":<line> " << function << ": " << message;
     const std::string line = repositoryLine(kConverterHeader, report->line);
     if (line.find(textOf(translation).check) == std::string::npos)
-        return ::testing::AssertionFailure() << "line " << report->line << " of " << kConverterHeader
-                                             << " does not hold the check: " << line;
+        return ::testing::AssertionFailure()
+               << "line " << report->line << " of " << kConverterHeader << " does not hold the check: " << line;
     return ::testing::AssertionSuccess();
 }
 

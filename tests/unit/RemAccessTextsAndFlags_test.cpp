@@ -91,8 +91,8 @@ protected:
             clearCalls();
             (mAccess.*flag.set)(value);
             EXPECT_EQ((mAccess.*flag.get)(), value);
-            EXPECT_THAT(calls(), ElementsAre(settingsCall("setBool", id, value ? " flag=1 flags=0" : " flag=0 flags=0"),
-                                             read));
+            EXPECT_THAT(calls(),
+                        ElementsAre(settingsCall("setBool", id, value ? " flag=1 flags=0" : " flag=0 flags=0"), read));
         }
     }
 
