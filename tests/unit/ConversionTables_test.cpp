@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,9 @@ struct Table {
     std::function<std::int32_t(std::int32_t)> convert;
     std::function<std::int32_t(std::int32_t)> rconvert;
 };
+
+// Test names and messages show the row by its name.
+void PrintTo(const Table& row, std::ostream* out) { *out << row.name; }
 
 template <class From, class To>
 Table table(const char* name, const char* converterName, const kez::lang::Converter<From, To>& converter,

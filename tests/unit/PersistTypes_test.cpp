@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct Enumeration {
     std::vector<const char*> names;  // of the values 0, 1, ...
     const char* (*toString)(std::int32_t value);
 };
+
+// Test names and messages show the row by its name.
+void PrintTo(const Enumeration& row, std::ostream* out) { *out << row.type; }
 
 template <class Persisted>
 const char* toStringOf(std::int32_t value) {

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -41,6 +42,9 @@ struct Setting {
     std::int32_t id;
     std::variant<TextAccess, FlagAccess> access;
 };
+
+// Test names and messages show the row by its name.
+void PrintTo(const Setting& row, std::ostream* out) { *out << row.name; }
 
 const Setting kSettings[] = {
     {"Text446", 1, 446, TextAccess{&IRemAccess::getText446, &IRemAccess::setText446, false}},

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <ostream>
 #include <string>
 
 #include "Interfaces/PersistAttributeValue.h"
@@ -34,6 +35,9 @@ struct RecordKind {
     std::int32_t unnamed;  // the first value without a name
     void (*constructAt)(void* where, std::int32_t value);
 };
+
+// Test names and messages show the row by its name.
+void PrintTo(const RecordKind& row, std::ostream* out) { *out << row.type; }
 
 template <class Persisted>
 void constructAt(void* where, std::int32_t value) {
