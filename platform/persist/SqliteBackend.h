@@ -1,0 +1,75 @@
+// The settings store kept in one SQLite file that several processes may share: a write is
+// durable once it returns (write-ahead log, full synchronisation), a process waits for
+// another's lock instead of failing, and each read sees what was last committed (nothing
+// is cached). Thread-safe: one lock serialises the use of the connection.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "persist/SqliteConnection.h"
+#include "persist/SqliteFactorySettings.h"
+#include "persist/SqliteStatement.h"
+#include "persist/StoreBackend.h"
+
+namespace kez::ctlrsvc::persistlib {
+
+class SqliteBackend : public StoreBackend {
+public:
+    static constexpr const char* kDefaultFile = "cs2-settings.db";
+    static constexpr const char* kPathVariable = "CS2_STORE";
+    // The file kPathVariable names when it is set and not empty, else kDefaultFile in the
+    // working directory.
+    static std::string defaultPath();
+
+    // Opens the store at path. Where there is no file, an empty one, or an SQLite database
+    // that holds nothing yet, a store holding the factory settings is made in one transaction. Any other file that is not an intact
+    // store of this schema is refused with StoreError and left exactly as it was.
+    explicit SqliteBackend(const std::string& path);
+
+    // Whether opening made a new store.
+    bool created() const noexcept { return mCreated; }
+    const std::string& path() const noexcept { return mConnection.path(); }
+
+    NodeKey rootKey() override;
+    NodeKey child(NodeKey parent, std::int32_t id) override;
+    bool hasAttribute(NodeKey node, std::int32_t id) override;
+    RemAttributeValue getRecord(NodeKey node, std::int32_t id) override;
+    bool getBool(NodeKey node, std::int32_t id) override;
+    std::string getString(NodeKey node, std::int32_t id) override;
+    void setRecord(NodeKey node, std::int32_t id, const RemAttributeValue& record) override;
+    void setString(NodeKey node, std::int32_t id, const std::string& text) override;
+    void setBool(NodeKey node, std::int32_t id, bool flag) override;
+    void removeAttribute(NodeKey node, std::int32_t id) override;
+    // Takes the store's write lock at once (waiting for another process to finish), so
+    // that a transaction never fails half way for want of it.
+    void beginTransaction() override;
+    void commitTransaction() override;
+    void rollbackTransaction() noexcept override;
+
+private:
+    // The parts of an attribute of kind (as the kind column spells it); StoreError when it
+    // is absent or of another kind.
+    struct Parts {
+        std::string text;
+        std::int64_t number;
+        std::int64_t typeCode;
+    };
+    Parts read(NodeKey node, std::int32_t id, const char* kind);
+    NodeKey findChild(NodeKey parent, std::int32_t id, bool& found);
+    void fill(const FactoryNode& node);
+
+    std::mutex mMutex;
+    SqliteConnection mConnection;
+    const bool mCreated;
+    SqliteStatement mSelectChild;
+    SqliteStatement mInsertChild;
+    SqliteStatement mSelectAttribute;
+    SqliteStatement mWriteAttribute;
+    SqliteStatement mDeleteAttribute;
+    SqliteStatement mBegin;
+    SqliteStatement mCommit;
+    SqliteStatement mRollback;
+};
+
+}  // namespace kez::ctlrsvc::persistlib

@@ -1,0 +1,78 @@
+#include "persist/SqliteConnection.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+#include "persist/SqliteStatement.h"
+#include "persist/StoreError.h"
+
+namespace kez::ctlrsvc::persistlib {
+
+namespace {
+
+struct Failure {
+    int code;  // a primary result code
+    const char* meaning;
+};
+
+// What a failure means to the person running the program, by SQLite's primary code.
+constexpr Failure kFailures[] = {
+    {SQLITE_BUSY, "is locked by another program"},
+    {SQLITE_LOCKED, "is locked by another program"},
+    {SQLITE_NOTADB, "is not a settings store: it is not an SQLite database"},
+    {SQLITE_CORRUPT, "is damaged"},
+    {SQLITE_CANTOPEN, "cannot be opened"},
+    {SQLITE_READONLY, "cannot be written"},
+    {SQLITE_PERM, "cannot be written"},
+    {SQLITE_FULL, "cannot grow: the disk is full"},
+    {SQLITE_IOERR, "cannot be read or written"},
+};
+
+const char* meaningOf(int code) {
+    for (const Failure& failure : kFailures)
+        if (failure.code == (code & 0xff)) return failure.meaning;
+    return "failed";
+}
+
+}  // namespace
+
+SqliteConnection::SqliteConnection(std::string path, bool create) : mPath(std::move(path)) {
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    const int opened = sqlite3_open_v2(mPath.c_str(), &mHandle, flags, nullptr);
+    if (opened != SQLITE_OK) {
+        const int code = mHandle == nullptr ? opened : sqlite3_extended_errcode(mHandle);
+        std::string message = "persist: store " + mPath + " cannot be opened (" + sqlite3_errstr(code) + ")";
+        sqlite3_close(mHandle);
+        throw StoreError(message);
+    }
+    sqlite3_extended_result_codes(mHandle, 1);
+    setCheckpointOnClose(false);
+    sqlite3_busy_timeout(mHandle, kBusyTimeoutMilliseconds);
+    execute("PRAGMA foreign_keys = ON");
+    execute("PRAGMA synchronous = FULL");
+}
+
+SqliteConnection::~SqliteConnection() { sqlite3_close_v2(mHandle); }
+
+void SqliteConnection::execute(const char* sql) {
+    const int code = sqlite3_exec(mHandle, sql, nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) raise(code, sql);
+}
+
+std::string SqliteConnection::queryValue(const char* sql) {
+    SqliteStatement statement(*this, sql);
+    SqliteStatement::Run run = statement.run();
+    return run.next() ? run.text(0) : std::string();
+}
+
+void SqliteConnection::setCheckpointOnClose(bool enabled) {
+    sqlite3_db_config(mHandle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, enabled ? 0 : 1, nullptr);
+}
+
+void SqliteConnection::raise(int code, const char* doing) const {
+    throw StoreError("persist: store " + mPath + ' ' + meaningOf(code) + " (" + doing + ": " +
+                     sqlite3_errmsg(mHandle) + ")");
+}
+
+}  // namespace kez::ctlrsvc::persistlib

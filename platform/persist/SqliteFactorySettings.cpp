@@ -1,0 +1,43 @@
+#include "persist/SqliteFactorySettings.h"
+
+namespace kez::ctlrsvc::persistlib {
+
+namespace {
+
+FactoryNode makeFactorySettings() {
+    const std::string empty;
+    return FactoryNode{
+        {171, 134},
+        {
+            {446, empty},
+            {449, RemAttributeValue(INTENT_PERCEPTUAL)},
+            {447, empty},
+            {450, RemAttributeValue(INTENT_RELATIVE_COLORIMETRIC)},
+            {381, RemAttributeValue(COLORMODE_COLOR)},
+            {485, false},
+            {486, RemAttributeValue(IMAGEMOIREREDUCTION_OFF)},
+            {481, false},
+            {451, false},
+            {533, empty},
+            {532, empty},
+            {661, false},
+            {548, RemAttributeValue(OVERRULEEMBEDDEDPROFILEINTENT_OFF)},
+            {549, RemAttributeValue(OVERRULEEMBEDDEDPROFILEINTENT_OFF)},
+            {744, empty},
+            {743, empty},
+            {745, empty},
+            {763, RemAttributeValue(MAXIMUM_COVERAGE_PRIORITY_COLOR)},
+            {597, RemAttributeValue(BLACKOVERPRINT_OFF)},
+            {550, false},
+        },
+    };
+}
+
+}  // namespace
+
+const FactoryNode& factorySettings() {
+    static const FactoryNode settings = makeFactorySettings();
+    return settings;
+}
+
+}  // namespace kez::ctlrsvc::persistlib

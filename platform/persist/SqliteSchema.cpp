@@ -1,0 +1,106 @@
+#include "persist/SqliteSchema.h"
+
+#include <string>
+
+#include "persist/StoreError.h"
+
+namespace kez::ctlrsvc::persistlib::sqliteschema {
+
+namespace {
+
+// Nodes form a tree under the root; an attribute keeps its kind and all its parts, and the
+// checks refuse a row that is not one whole text, flag or value record.
+constexpr const char* kSchema = R"sql(
+CREATE TABLE nodes (
+    key    INTEGER PRIMARY KEY,
+    parent INTEGER REFERENCES nodes (key),
+    id     INTEGER NOT NULL,
+    UNIQUE (parent, id)
+);
+INSERT INTO nodes (key, parent, id) VALUES (1, NULL, 0);
+CREATE TABLE attributes (
+    node      INTEGER NOT NULL REFERENCES nodes (key),
+    id        INTEGER NOT NULL,
+    kind      TEXT NOT NULL,
+    text      TEXT,
+    number    INTEGER,
+    type_code INTEGER,
+    PRIMARY KEY (node, id),
+    CHECK (CASE kind
+        WHEN 'text' THEN text IS NOT NULL AND number IS NULL AND type_code IS NULL
+        WHEN 'flag' THEN number IN (0, 1) AND text IS NULL AND type_code IS NULL
+        WHEN 'record' THEN text IS NOT NULL AND number IS NOT NULL AND type_code IS NOT NULL
+        ELSE 0 END)
+) WITHOUT ROWID;
+)sql";
+
+struct Identity {
+    std::int64_t applicationId;
+    std::int64_t version;
+    std::int64_t objects;  // tables, indexes and the like: none in an empty database
+};
+
+// Reading these is the first access to the file: a file that is not an SQLite database
+// fails here, before anything could be written to it.
+Identity identityOf(SqliteConnection& connection) {
+    return Identity{std::stoll(connection.queryValue("PRAGMA application_id")),
+                    std::stoll(connection.queryValue("PRAGMA user_version")),
+                    std::stoll(connection.queryValue("SELECT count(*) FROM sqlite_schema"))};
+}
+
+[[noreturn]] void refuse(const SqliteConnection& connection, const std::string& why) {
+    throw StoreError("persist: store " + connection.path() + ' ' + why);
+}
+
+// A store of this schema whose pages are all sound, or StoreError.
+void acceptExisting(SqliteConnection& connection, const Identity& identity) {
+    if (identity.version != kVersion)
+        refuse(connection, "has schema version " + std::to_string(identity.version) +
+                               "; this program reads version " + std::to_string(kVersion));
+    const std::string verdict = connection.queryValue("PRAGMA quick_check(1)");
+    if (verdict != "ok") refuse(connection, "is damaged (" + verdict + ")");
+}
+
+bool isStore(const Identity& identity) { return identity.applicationId == kApplicationId; }
+
+bool isEmpty(const Identity& identity) { return identity.objects == 0 && identity.version == 0; }
+
+[[noreturn]] void refuseForeign(const SqliteConnection& connection) {
+    refuse(connection, "is an SQLite database of another program, not a settings store");
+}
+
+}  // namespace
+
+bool openOrBeginCreation(SqliteConnection& connection) {
+    Identity identity = identityOf(connection);
+    if (isStore(identity)) {
+        acceptExisting(connection, identity);
+        return false;
+    }
+    if (!isEmpty(identity)) refuseForeign(connection);
+    // Empty: another program may be creating the store at this moment, so look again
+    // under the write lock. Closing the connection rolls back whatever is left open.
+    connection.execute("BEGIN IMMEDIATE");
+    identity = identityOf(connection);
+    if (isStore(identity)) {
+        connection.execute("COMMIT");
+        acceptExisting(connection, identity);
+        return false;
+    }
+    if (!isEmpty(identity)) refuseForeign(connection);
+    connection.execute(kSchema);
+    return true;
+}
+
+void finishCreation(SqliteConnection& connection) {
+    const std::string marks = "PRAGMA application_id = " + std::to_string(kApplicationId) +
+                              "; PRAGMA user_version = " + std::to_string(kVersion) + "; COMMIT";
+    connection.execute(marks.c_str());
+}
+
+void useWriteAheadLog(SqliteConnection& connection) {
+    const std::string mode = connection.queryValue("PRAGMA journal_mode = WAL");
+    if (mode != "wal") refuse(connection, "cannot use write-ahead logging (journal mode stays " + mode + ")");
+}
+
+}  // namespace kez::ctlrsvc::persistlib::sqliteschema

@@ -1,0 +1,29 @@
+// The layout of a settings store file and how a file is recognised as one: SQLite's
+// application id marks it, user_version numbers its schema. Used by SqliteBackend while it
+// opens a store, before any other use of the connection.
+#pragma once
+
+#include <cstdint>
+
+#include "persist/SqliteConnection.h"
+
+namespace kez::ctlrsvc::persistlib::sqliteschema {
+
+// "CS2R": marks a file as a settings store.
+constexpr std::int32_t kApplicationId = 0x43533252;
+constexpr std::int32_t kVersion = 1;
+// The root node's key: the schema makes the root as node 1.
+constexpr std::int64_t kRootKey = 1;
+
+// Accepts a store of this schema that is intact (false), or begins a transaction on a
+// database that holds nothing (an empty file is one) and lays the schema out in it (true: the caller fills the store and calls
+// finishCreation). Anything else raises StoreError, and nothing has then been written.
+bool openOrBeginCreation(SqliteConnection& connection);
+
+// Marks the store with its application id and schema version and commits its creation.
+void finishCreation(SqliteConnection& connection);
+
+// Switches the file to write-ahead logging (it stays so); raises when that cannot be done.
+void useWriteAheadLog(SqliteConnection& connection);
+
+}  // namespace kez::ctlrsvc::persistlib::sqliteschema
