@@ -78,7 +78,8 @@ TEST_F(ConverterTest, EarlierPairWinsForARepeatedKeyInEitherDirection) {
 
 TEST_F(ConverterTest, EmptyRangeFailsEveryTranslation) {
     const TestConverter empty = built({});
-    for (const int value : {0, 1}) {
+    // Key has no output operator: the report writes it as a signed number.
+    for (const int value : {0, 1, -1}) {
         EXPECT_TRUE(isConverterReport(assertionRaisedBy([&] { convert(empty, value); }), Translation::Convert,
                                       kTestConverterName, std::to_string(value)));
         EXPECT_TRUE(isConverterReport(assertionRaisedBy([&] { rconvert(empty, value); }), Translation::Rconvert,
