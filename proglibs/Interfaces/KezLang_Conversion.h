@@ -129,4 +129,6 @@ private:
     std::map<To, From> mRConversion;
 };
 
+#undef KEZ_CONVERSION_CHECK
+
 }  // namespace kez::lang

@@ -3,6 +3,7 @@
 // the converter's reports for values without a table entry.
 #include <gmock/gmock.h>
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,7 +12,7 @@
 
 #include "ConverterReports.h"
 #include "ExpectedCalls.h"
-#include "PluginFixture.h"
+#include "InitialisedPlugin.h"
 #include "Raised.h"
 #include "SettingsNode.h"
 #include "cs2/IRemAccess.h"
@@ -19,6 +20,7 @@
 namespace {
 
 using cs2test::assertionRaisedBy;
+using cs2test::InitialisedPlugin;
 using cs2test::isConverterReport;
 using cs2test::settingsCall;
 using cs2test::storeRecord;
@@ -89,21 +91,6 @@ std::vector<EnumeratedSetting> settings() {
     };
 }
 
-// The loaded plug-in, initialised, and the instance it published.
-class InitialisedPlugin : public cs2test::PluginFixture {
-protected:
-    InitialisedPlugin() {
-        module().initModule();
-        mAccess = IRemAccess::instance();
-        clearCalls();
-    }
-
-    IRemAccess& access() const { return *mAccess; }
-
-private:
-    std::shared_ptr<IRemAccess> mAccess;
-};
-
 std::string recordWrite(std::int32_t id, std::int32_t typeCode, std::int32_t value, const std::string& text) {
     return settingsCall(
         "setAttributeValue", id,
@@ -128,21 +115,27 @@ TEST_P(EnumeratedSettings, WritesTheTranslatedRecordAndReadsItBackByItsValueAlon
 TEST_P(EnumeratedSettings, InterfaceValueWithoutAnEntryIsReportedBeforeAnyStoreCall) {
     const EnumeratedSetting& setting = GetParam();
     setting.set(access(), setting.value);
-    clearCalls();
-    EXPECT_TRUE(isConverterReport(assertionRaisedBy([&] { setting.set(access(), setting.unlistedValue); }),
-                                  Translation::Convert, setting.converterName, std::to_string(setting.unlistedValue)));
-    EXPECT_THAT(calls("persist."), ElementsAre());
-    EXPECT_EQ(setting.get(access()), setting.value);
+    for (const std::int32_t unlisted : {setting.unlistedValue, -1, INT32_MIN, INT32_MAX}) {
+        SCOPED_TRACE(unlisted);
+        clearCalls();
+        EXPECT_TRUE(isConverterReport(assertionRaisedBy([&] { setting.set(access(), unlisted); }),
+                                      Translation::Convert, setting.converterName, std::to_string(unlisted)));
+        EXPECT_THAT(calls("persist."), ElementsAre());
+        EXPECT_EQ(setting.get(access()), setting.value);
+    }
 }
 
 TEST_P(EnumeratedSettings, StoredValueWithoutAnEntryIsReportedAfterTheRead) {
     const EnumeratedSetting& setting = GetParam();
-    storeRecord(setting.id, setting.typeCode, setting.unlistedStored);
-    clearCalls();
-    EXPECT_TRUE(isConverterReport(assertionRaisedBy([&] { setting.get(access()); }), Translation::Rconvert,
-                                  setting.converterName, std::to_string(setting.unlistedStored)));
-    EXPECT_THAT(calls(), ElementsAre(settingsCall("getAttributeValue", setting.id),
-                                     StartsWith("lang.Assertion::fatal component=COLOR ")));
+    for (const std::int32_t unlisted : {setting.unlistedStored, -1, INT32_MIN, INT32_MAX}) {
+        SCOPED_TRACE(unlisted);
+        storeRecord(setting.id, setting.typeCode, unlisted);
+        clearCalls();
+        EXPECT_TRUE(isConverterReport(assertionRaisedBy([&] { setting.get(access()); }), Translation::Rconvert,
+                                      setting.converterName, std::to_string(unlisted)));
+        EXPECT_THAT(calls(), ElementsAre(settingsCall("getAttributeValue", setting.id),
+                                         StartsWith("lang.Assertion::fatal component=COLOR ")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSeven, EnumeratedSettings, ::testing::ValuesIn(settings()),
@@ -156,7 +149,9 @@ TEST_F(MonochromeSwitch, IsOnExactlyForAStoredValueOfOneWhateverTheRecordsType) 
         std::int32_t value;
         bool monochrome;
     };
-    for (const Stored stored : {Stored{99, 1, true}, Stored{99, 0, false}, Stored{99, 2, false}, Stored{94, 1, true}}) {
+    for (const Stored stored : {Stored{99, 1, true}, Stored{99, 0, false}, Stored{99, 2, false}, Stored{94, 1, true},
+                                Stored{99, -1, false}, Stored{99, 3, false}, Stored{99, INT32_MIN, false},
+                                Stored{99, INT32_MAX, false}}) {
         storeRecord(381, stored.typeCode, stored.value);
         clearCalls();
         EXPECT_EQ(access().isMonochrome381(), stored.monochrome)

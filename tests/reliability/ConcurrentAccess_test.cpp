@@ -9,8 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "PlatformFixture.h"
-#include "PluginSession.h"
+#include "InitialisedPlugin.h"
 
 namespace {
 
@@ -91,11 +90,10 @@ void runThread(IRemAccess& access, int thread, std::atomic<int>& failures) {
     }
 }
 
-class ConcurrentAccess : public cs2test::PlatformFixture {};
+class ConcurrentAccess : public cs2test::InitialisedPlugin {};
 
 TEST_F(ConcurrentAccess, EightThreadsOnDisjointAttributesEachLeaveTheirLastWrite) {
-    cs2test::PluginSession session;
-    IRemAccess& access = session.access();
+    IRemAccess& access = this->access();
     for (const Setting& setting : kSettings) setting.write(access, 0);
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
