@@ -1,6 +1,7 @@
 #include "persist/MemoryBackend.h"
 
 #include <mutex>
+#include <shared_mutex>
 
 #include "persist/StoreError.h"
 
@@ -24,25 +25,25 @@ NodeKey MemoryBackend::rootKey() { return 0; }
 
 NodeKey MemoryBackend::child(NodeKey parent, std::int32_t id) {
     {
-        std::shared_lock<std::shared_mutex> lock(mMutex);
+        std::shared_lock<StripedSharedMutex> lock(mMutex);
         const Node& node = nodeAt(parent);
         const auto found = node.children.find(id);
         if (found != node.children.end()) return found->second;
     }
-    std::unique_lock<std::shared_mutex> lock(mMutex);
+    std::unique_lock<StripedSharedMutex> lock(mMutex);
     const auto inserted = nodeAt(parent).children.emplace(id, static_cast<NodeKey>(mNodes.size()));
     if (inserted.second) mNodes.push_back(Node{id, false, {}, {}});
     return inserted.first->second;
 }
 
 bool MemoryBackend::hasAttribute(NodeKey node, std::int32_t id) {
-    std::shared_lock<std::shared_mutex> lock(mMutex);
+    std::shared_lock<StripedSharedMutex> lock(mMutex);
     return nodeAt(node).attributes.count(id) != 0;
 }
 
 template <class T>
 T MemoryBackend::read(NodeKey key, std::int32_t id, const char* kind) {
-    std::shared_lock<std::shared_mutex> lock(mMutex);
+    std::shared_lock<StripedSharedMutex> lock(mMutex);
     const Node& node = nodeAt(key);
     const auto found = node.attributes.find(id);
     if (found == node.attributes.end())
@@ -62,44 +63,51 @@ std::string MemoryBackend::getString(NodeKey node, std::int32_t id) {
     return read<std::string>(node, id, kKindNames[0]);
 }
 
-void MemoryBackend::write(NodeKey key, std::int32_t id, std::optional<Value> value) {
-    std::unique_lock<std::shared_mutex> lock(mMutex);
-    auto& attributes = nodeAt(key).attributes;
+void MemoryBackend::rememberForRollback(NodeKey key, std::int32_t id, const Attributes& attributes) {
+    if (!mInTransaction) return;
     const auto found = attributes.find(id);
-    std::optional<Value> previous;
-    if (found != attributes.end()) previous = found->second;
-    if (mInTransaction) mUndo.push_back(Undo{key, id, previous});
-    if (value)
-        attributes.insert_or_assign(id, std::move(*value));
-    else if (found != attributes.end())
-        attributes.erase(found);
+    mUndo.push_back(Undo{key, id, found == attributes.end() ? std::nullopt : std::optional<Value>(found->second)});
+}
+
+template <class T>
+void MemoryBackend::write(NodeKey key, std::int32_t id, const T& value) {
+    std::unique_lock<StripedSharedMutex> lock(mMutex);
+    Attributes& attributes = nodeAt(key).attributes;
+    rememberForRollback(key, id, attributes);
+    // Over a value of the same kind this assigns in place, reusing the text's storage.
+    attributes.insert_or_assign(id, value);
 }
 
 void MemoryBackend::setRecord(NodeKey node, std::int32_t id, const RemAttributeValue& record) {
-    write(node, id, Value(record));
+    write(node, id, record);
 }
 
-void MemoryBackend::setString(NodeKey node, std::int32_t id, const std::string& text) { write(node, id, Value(text)); }
+void MemoryBackend::setString(NodeKey node, std::int32_t id, const std::string& text) { write(node, id, text); }
 
-void MemoryBackend::setBool(NodeKey node, std::int32_t id, bool flag) { write(node, id, Value(flag)); }
+void MemoryBackend::setBool(NodeKey node, std::int32_t id, bool flag) { write(node, id, flag); }
 
-void MemoryBackend::removeAttribute(NodeKey node, std::int32_t id) { write(node, id, std::nullopt); }
+void MemoryBackend::removeAttribute(NodeKey key, std::int32_t id) {
+    std::unique_lock<StripedSharedMutex> lock(mMutex);
+    Attributes& attributes = nodeAt(key).attributes;
+    rememberForRollback(key, id, attributes);
+    attributes.erase(id);
+}
 
 void MemoryBackend::beginTransaction() {
-    std::unique_lock<std::shared_mutex> lock(mMutex);
+    std::unique_lock<StripedSharedMutex> lock(mMutex);
     if (mInTransaction) throw StoreError("persist: a transaction is already open");
     mInTransaction = true;
     mUndo.clear();
 }
 
 void MemoryBackend::commitTransaction() {
-    std::unique_lock<std::shared_mutex> lock(mMutex);
+    std::unique_lock<StripedSharedMutex> lock(mMutex);
     mInTransaction = false;
     mUndo.clear();
 }
 
 void MemoryBackend::rollbackTransaction() noexcept {
-    std::unique_lock<std::shared_mutex> lock(mMutex);
+    std::unique_lock<StripedSharedMutex> lock(mMutex);
     for (auto undo = mUndo.rbegin(); undo != mUndo.rend(); ++undo) {
         auto& attributes = mNodes[static_cast<std::size_t>(undo->node)].attributes;
         if (undo->previous)

@@ -1,15 +1,16 @@
 // A settings tree held in memory, for tests and for hosts that need no persistence.
-// Thread-safe: readers share a lock, writers take it alone. A transaction keeps an undo
-// list and restores the previous values when it is rolled back.
+// Thread-safe, with reads that scale: a reader locks only its own thread's stripe of the
+// tree's lock, a writer locks them all. A transaction keeps an undo list and restores the
+// previous values when it is rolled back.
 #pragma once
 
 #include <map>
 #include <optional>
-#include <shared_mutex>
 #include <variant>
 #include <vector>
 
 #include "persist/StoreBackend.h"
+#include "persist/StripedSharedMutex.h"
 
 namespace kez::ctlrsvc::persistlib {
 
@@ -33,11 +34,12 @@ public:
 
 private:
     using Value = std::variant<std::string, bool, RemAttributeValue>;
+    using Attributes = std::map<std::int32_t, Value>;
     struct Node {
         std::int32_t id;
         bool isRoot;
         std::map<std::int32_t, NodeKey> children;
-        std::map<std::int32_t, Value> attributes;
+        Attributes attributes;
     };
     struct Undo {
         NodeKey node;
@@ -47,10 +49,13 @@ private:
 
     template <class T>
     T read(NodeKey node, std::int32_t id, const char* kind);
-    void write(NodeKey node, std::int32_t id, std::optional<Value> value);
+    template <class T>
+    void write(NodeKey node, std::int32_t id, const T& value);
+    // Inside an open transaction, notes what attribute id holds now. Call under the exclusive lock.
+    void rememberForRollback(NodeKey node, std::int32_t id, const Attributes& attributes);
     Node& nodeAt(NodeKey key);
 
-    std::shared_mutex mMutex;
+    StripedSharedMutex mMutex;
     std::vector<Node> mNodes;
     bool mInTransaction = false;
     std::vector<Undo> mUndo;
