@@ -47,10 +47,10 @@ static_assert(offsetof(RemAttributeValue, mValueType) == 4, "type code offset is
 static_assert(offsetof(RemAttributeValue, mEnumValue) == 8, "value offset is part of the store's format");
 static_assert(offsetof(RemAttributeValue, mText) == 16, "name offset is part of the store's format");
 
+// mText is built from the name, which copies it more cheaply than assigning it to an empty text.
 template <class Enumeration>
 inline RemAttributeValue::RemAttributeValue(Enumeration value, std::int32_t valueType, const char* traceFormat)
-    : mReserved(kFill), mValueType(kFill), mEnumValue(value), mPadding(kFill), mText() {
-    mText = ToString(value);
+    : mReserved(kFill), mValueType(kFill), mEnumValue(value), mPadding(kFill), mText(ToString(value)) {
     mValueType = valueType;
     if (trace_enabled(3) != 0) {
         const dus_message_t message = dus_trc_msg(traceFormat, mEnumValue);
