@@ -60,7 +60,6 @@ SqliteBackend::SqliteBackend(const std::string& path)
         sqliteschema::finishCreation(mConnection);
     }
     sqliteschema::useWriteAheadLog(mConnection);
-    mConnection.setCheckpointOnClose(true);
 }
 
 void SqliteBackend::fill(const FactoryNode& node) {

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "persist/SqliteStatement.h"
@@ -29,10 +31,13 @@ constexpr Failure kFailures[] = {
     {SQLITE_IOERR, "cannot be read or written"},
 };
 
+// The meaning of code, or null for a failure that only the SQL and SQLite's words explain.
+constexpr int kRetryMilliseconds = 5;
+
 const char* meaningOf(int code) {
     for (const Failure& failure : kFailures)
         if (failure.code == (code & 0xff)) return failure.meaning;
-    return "failed";
+    return nullptr;
 }
 
 }  // namespace
@@ -66,13 +71,30 @@ std::string SqliteConnection::queryValue(const char* sql) {
     return run.next() ? run.text(0) : std::string();
 }
 
+std::string SqliteConnection::queryValueWaiting(const char* sql) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMilliseconds);
+    for (;;) {
+        try {
+            return queryValue(sql);
+        } catch (const StoreLocked&) {
+            if (std::chrono::steady_clock::now() >= deadline) throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kRetryMilliseconds));
+    }
+}
+
 void SqliteConnection::setCheckpointOnClose(bool enabled) {
     sqlite3_db_config(mHandle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, enabled ? 0 : 1, nullptr);
 }
 
 void SqliteConnection::raise(int code, const char* doing) const {
-    throw StoreError("persist: store " + mPath + ' ' + meaningOf(code) + " (" + doing + ": " +
-                     sqlite3_errmsg(mHandle) + ")");
+    const std::string said = sqlite3_errmsg(mHandle);
+    const int primary = code & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        throw StoreLocked("persist: store " + mPath + ' ' + meaningOf(code) + " (" + said + ")");
+    if (const char* meaning = meaningOf(code))
+        throw StoreError("persist: store " + mPath + ' ' + meaning + " (" + said + ")");
+    throw StoreError("persist: store " + mPath + " failed at \"" + doing + "\" (" + said + ")");
 }
 
 }  // namespace kez::ctlrsvc::persistlib

@@ -5,9 +5,17 @@
 
 #include <string>
 
+#include "persist/StoreError.h"
+
 struct sqlite3;
 
 namespace kez::ctlrsvc::persistlib {
+
+// The store stayed locked by another program for longer than the busy timeout.
+class StoreLocked : public StoreError {
+public:
+    using StoreError::StoreError;
+};
 
 class SqliteConnection {
 public:
@@ -28,12 +36,18 @@ public:
     void execute(const char* sql);
     // The first column of the first row that fixed SQL answers, as text ("" for no row).
     std::string queryValue(const char* sql);
+    // As queryValue, also where SQLite gives up on another program's lock at once instead of
+    // waiting (as it does when changing the journal mode): tries again until the busy
+    // timeout has passed.
+    std::string queryValueWaiting(const char* sql);
 
     // Whether closing the connection may fold the write-ahead log into the file. Off from
-    // opening until the file is known to be a store, so a refused file is never written.
+    // opening until the file is known to be a store, so that the log of another program's
+    // database is never folded into it.
     void setCheckpointOnClose(bool enabled);
 
-    // Raises StoreError for result code, saying what was being done.
+    // Raises StoreError for result code (StoreLocked for a lock held by another program),
+    // saying what was being done.
     [[noreturn]] void raise(int code, const char* doing) const;
 
 private:

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "persist/SqliteStatement.h"
 #include "persist/StoreError.h"
 
 namespace kez::ctlrsvc::persistlib::sqliteschema {
@@ -40,20 +41,25 @@ struct Identity {
     std::int64_t objects;  // tables, indexes and the like: none in an empty database
 };
 
-// Reading these is the first access to the file: a file that is not an SQLite database
-// fails here, before anything could be written to it.
+// Read in one statement, so in one snapshot: another program may be creating the store at
+// this moment. A file that is not an SQLite database fails here, with nothing written to it.
 Identity identityOf(SqliteConnection& connection) {
-    return Identity{std::stoll(connection.queryValue("PRAGMA application_id")),
-                    std::stoll(connection.queryValue("PRAGMA user_version")),
-                    std::stoll(connection.queryValue("SELECT count(*) FROM sqlite_schema"))};
+    SqliteStatement statement(connection,
+                              "SELECT (SELECT application_id FROM pragma_application_id), "
+                              "(SELECT user_version FROM pragma_user_version), (SELECT count(*) FROM sqlite_schema)");
+    SqliteStatement::Run run = statement.run();
+    run.next();
+    return Identity{run.integer(0), run.integer(1), run.integer(2)};
 }
 
 [[noreturn]] void refuse(const SqliteConnection& connection, const std::string& why) {
     throw StoreError("persist: store " + connection.path() + ' ' + why);
 }
 
-// A store of this schema whose pages are all sound, or StoreError.
+// A store of this schema whose pages are all sound, or StoreError. A store of ours, even a
+// refused one, may have its (empty) log folded in and removed on closing.
 void acceptExisting(SqliteConnection& connection, const Identity& identity) {
+    connection.setCheckpointOnClose(true);
     if (identity.version != kVersion)
         refuse(connection, "has schema version " + std::to_string(identity.version) +
                                "; this program reads version " + std::to_string(kVersion));
@@ -89,6 +95,7 @@ bool openOrBeginCreation(SqliteConnection& connection) {
     }
     if (!isEmpty(identity)) refuseForeign(connection);
     connection.execute(kSchema);
+    connection.setCheckpointOnClose(true);
     return true;
 }
 
@@ -99,7 +106,7 @@ void finishCreation(SqliteConnection& connection) {
 }
 
 void useWriteAheadLog(SqliteConnection& connection) {
-    const std::string mode = connection.queryValue("PRAGMA journal_mode = WAL");
+    const std::string mode = connection.queryValueWaiting("PRAGMA journal_mode = WAL");
     if (mode != "wal") refuse(connection, "cannot use write-ahead logging (journal mode stays " + mode + ")");
 }
 
