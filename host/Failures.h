@@ -1,0 +1,19 @@
+// How the host tells a person what went wrong: one message line on standard error, with
+// a report of the assertion service written out in full. Stateless.
+#pragma once
+
+#include <ostream>
+
+#include "ExitCode.h"
+#include "lang/Assertion.h"
+
+namespace cs2host {
+
+// Every part of report, one indented line each.
+void writeReport(std::ostream& err, const kez::lang::AssertionReport& report);
+
+// Call inside a catch block: writes what the exception being handled says and gives the
+// exit code it stands for (its own for HostError, Failure for anything else).
+ExitCode reportCurrentException(std::ostream& err);
+
+}  // namespace cs2host

@@ -1,0 +1,44 @@
+#include "PluginLibrary.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <utility>
+
+#include "ExitCode.h"
+
+namespace cs2host {
+
+namespace {
+
+constexpr const char* kEntryName = "GetVel2Module";
+
+}  // namespace
+
+std::string PluginLibrary::besideProgram() {
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
+    return (program.parent_path().parent_path() / "lib" / CS2_PLUGIN_FILE).string();
+}
+
+PluginLibrary::PluginLibrary(std::string path)
+    : mPath(std::move(path)), mHandle(dlopen(mPath.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+    if (mHandle == nullptr) throw HostError(Failure, "cannot load the plug-in: " + std::string(dlerror()));
+}
+
+PluginLibrary::~PluginLibrary() { unload(); }
+
+void PluginLibrary::unload() {
+    if (mHandle != nullptr) dlclose(mHandle);
+    mHandle = nullptr;
+}
+
+kez::iface::vel2::IModule& PluginLibrary::module(const std::string& name) const {
+    using Entry = kez::iface::vel2::IModule* (*)(const std::string&);
+    const auto entry = reinterpret_cast<Entry>(dlsym(mHandle, kEntryName));
+    if (entry == nullptr) throw HostError(Failure, mPath + " is not a plug-in: it has no " + kEntryName);
+    kez::iface::vel2::IModule* module = entry(name);
+    if (module == nullptr) throw HostError(Failure, mPath + " has no module \"" + name + "\"");
+    return *module;
+}
+
+}  // namespace cs2host

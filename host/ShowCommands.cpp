@@ -1,0 +1,31 @@
+#include "Commands.h"
+#include "Reading.h"
+#include "ReadingOutput.h"
+
+namespace cs2host {
+
+namespace {
+
+ExitCode show(Session& session, const std::vector<Reading>& readings, Json json) {
+    if (session.request.json)
+        session.out << dumpJson(json, 2) << '\n';
+    else
+        writeLines(session.out, readings);
+    return reportFailures(readings, session.err);
+}
+
+}  // namespace
+
+ExitCode showSettings(Session& session) {
+    const std::vector<Reading> readings = readSettings(session.access);
+    Json list = Json::array();
+    for (const Reading& reading : readings) list.push_back(readingJson(reading));
+    return show(session, readings, Json{{"settings", std::move(list)}});
+}
+
+ExitCode getSetting(Session& session) {
+    const Reading reading = readSetting(session.access, *session.plan.settings.front());
+    return show(session, {reading}, readingJson(reading));
+}
+
+}  // namespace cs2host
