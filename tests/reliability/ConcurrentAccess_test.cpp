@@ -4,19 +4,25 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <cstdio>
+#include <ostream>
 #include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "InitialisedPlugin.h"
+#include "PluginFixture.h"
+#include "cs2/IRemAccess.h"
+#include "persist/MemoryBackend.h"
+#include "persist/SqliteBackend.h"
+#include "persist/Store.h"
 
 namespace {
 
 using kez::ctlrsvc::cs2::IRemAccess;
+namespace persist = kez::ctlrsvc::persistlib;
 
 constexpr int kThreads = 8;
-constexpr int kRounds = 400;
 
 // One setting: how round k writes it, and how it reads back as text.
 struct Setting {
@@ -77,8 +83,8 @@ const Setting kSettings[] = {
 constexpr int kSettingCount = sizeof kSettings / sizeof kSettings[0];
 
 // Setting s belongs to thread s % kThreads.
-void runThread(IRemAccess& access, int thread, std::atomic<int>& failures) {
-    for (int round = 0; round < kRounds; ++round) {
+void runThread(IRemAccess& access, int thread, int rounds, std::atomic<int>& failures) {
+    for (int round = 0; round < rounds; ++round) {
         for (int s = 0; s < kSettingCount; ++s) {
             try {
                 if (s % kThreads == thread) kSettings[s].write(access, round);
@@ -90,22 +96,53 @@ void runThread(IRemAccess& access, int thread, std::atomic<int>& failures) {
     }
 }
 
-class ConcurrentAccess : public cs2test::InitialisedPlugin {};
+// A store to run on, and how many rounds: every write to the file store is a durable commit.
+struct StoreCase {
+    const char* name;
+    std::shared_ptr<persist::StoreBackend> (*open)();
+    int rounds;
+};
 
-TEST_F(ConcurrentAccess, EightThreadsOnDisjointAttributesEachLeaveTheirLastWrite) {
-    IRemAccess& access = this->access();
+const StoreCase kStores[] = {
+    {"Memory", [] { return std::shared_ptr<persist::StoreBackend>(std::make_shared<persist::MemoryBackend>()); },
+     400},
+    {"Sqlite",
+     [] {
+         const std::string path = testing::TempDir() + "cs2-concurrent-access.db";
+         std::remove(path.c_str());
+         return std::shared_ptr<persist::StoreBackend>(std::make_shared<persist::SqliteBackend>(path));
+     },
+     100},
+};
+
+void PrintTo(const StoreCase& store, std::ostream* out) { *out << store.name; }
+
+class ConcurrentAccess : public cs2test::PluginFixture, public ::testing::WithParamInterface<StoreCase> {};
+
+TEST_P(ConcurrentAccess, EightThreadsOnDisjointAttributesEachLeaveTheirLastWrite) {
+    const int rounds = GetParam().rounds;
+    persist::Store::use(GetParam().open());
+    module().initModule();
+    const std::shared_ptr<IRemAccess> instance = IRemAccess::instance();
+    IRemAccess& access = *instance;
     for (const Setting& setting : kSettings) setting.write(access, 0);
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) threads.emplace_back(runThread, std::ref(access), t, std::ref(failures));
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(runThread, std::ref(access), t, rounds, std::ref(failures));
     for (std::thread& thread : threads) thread.join();
 
     EXPECT_EQ(failures.load(), 0);
     for (int s = 0; s < kSettingCount; ++s) {
         SCOPED_TRACE(s);
-        EXPECT_EQ(kSettings[s].read(access), kSettings[s].expected(kRounds - 1));
+        EXPECT_EQ(kSettings[s].read(access), kSettings[s].expected(rounds - 1));
     }
-    RecordProperty("calls", kThreads * kRounds * kSettingCount + kRounds * kSettingCount);
+    const int calls = (kThreads + 1) * rounds * kSettingCount;
+    RecordProperty("calls", calls);
+    std::printf("concurrent access on %s: %d threads, %d calls\n", GetParam().name, kThreads, calls);
 }
+
+INSTANTIATE_TEST_SUITE_P(OnEachStore, ConcurrentAccess, ::testing::ValuesIn(kStores),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
