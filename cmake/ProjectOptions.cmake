@@ -37,7 +37,9 @@ function(cs2_project_settings target)
   endif()
 endfunction()
 
-# A shared platform library: default visibility of its own API, our settings.
+# A shared platform library: default visibility of its own API, our settings. Installed into
+# lib/ as part of the package's exported targets, with the headers of its folder under
+# include/cs2/platform/<folder>/.
 function(cs2_platform_library target)
   add_library(${target} SHARED ${ARGN})
   add_library(CS2RemAccess::${target} ALIAS ${target})
@@ -47,4 +49,8 @@ function(cs2_platform_library target)
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/cs2/platform>)
   set_target_properties(${target} PROPERTIES
     VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  install(TARGETS ${target} EXPORT CS2RemAccessTargets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cs2/platform/${folder}
+    FILES_MATCHING PATTERN "*.h")
 endfunction()

@@ -1,0 +1,88 @@
+#include "HostProcess.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace cs2hosttest {
+
+namespace {
+
+constexpr const char* kStoreVariable = "CS2_STORE";
+
+std::string contentsOf(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// This process's environment without CS2_STORE, and with it when given.
+std::vector<std::string> environmentWith(const std::string& storeVariable) {
+    std::vector<std::string> entries;
+    const std::string prefix = std::string(kStoreVariable) + '=';
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        if (std::strncmp(*entry, prefix.c_str(), prefix.size()) != 0) entries.emplace_back(*entry);
+    if (!storeVariable.empty()) entries.push_back(prefix + storeVariable);
+    return entries;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Output files of their own for each run, outside the run's directory.
+std::filesystem::path outputFile(const char* stream) {
+    static std::atomic<int> runs{0};
+    return std::filesystem::temp_directory_path() /
+           ("cs2-host-" + std::to_string(getpid()) + '-' + std::to_string(runs++) + '.' + stream);
+}
+
+}  // namespace
+
+std::filesystem::path HostProcess::besideTests(const std::string& program) {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / program;
+}
+
+HostProcess::HostProcess(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
+                         const std::string& storeVariable)
+    : mOut(outputFile("out")), mErr(outputFile("err")) {
+    std::vector<std::string> argv{besideTests(CS2_HOST_FILE).string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> environment = environmentWith(storeVariable);
+    std::vector<char*> argvPointers = pointersTo(argv);
+    std::vector<char*> environmentPointers = pointersTo(environment);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, mOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, mErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int failed =
+        posix_spawn(&mPid, argvPointers[0], &actions, nullptr, argvPointers.data(), environmentPointers.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) throw std::runtime_error("cannot start cs2-host: " + std::string(std::strerror(failed)));
+}
+
+HostResult HostProcess::wait() {
+    int status = 0;
+    if (waitpid(mPid, &status, 0) != mPid) throw std::runtime_error("cannot wait for cs2-host");
+    HostResult result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, contentsOf(mOut), contentsOf(mErr)};
+    std::filesystem::remove(mOut);
+    std::filesystem::remove(mErr);
+    return result;
+}
+
+}  // namespace cs2hosttest

@@ -1,0 +1,56 @@
+// A colour server built against the installed package: loads the installed plug-in, starts
+// its module on a store of its own, writes a rendering intent through the published
+// instance, reads it back and checks the record the store keeps. Exit 0 when all agree.
+#include <dlfcn.h>
+
+#include <iostream>
+#include <string>
+
+#include "Interfaces/KezLang_Conversion.h"
+#include "Interfaces/PersistAttributeValue.h"
+#include "cs2/IRemAccess.h"
+#include "lang/Assertion.h"
+#include "persist/Resource.h"
+#include "persist/SqliteBackend.h"
+#include "persist/Store.h"
+#include "vel2/IModule.h"
+
+namespace {
+
+using kez::ctlrsvc::cs2::IRemAccess;
+using kez::ctlrsvc::persistlib::Resource;
+using RenderingIntent = kez::iface::printqualitysettings::RenderingIntent;
+
+int fail(const std::string& why) {
+    std::cerr << "consumer: " << why << '\n';
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) return fail("usage: consumer STORE");
+    const kez::lang::ThrowingAssertionHandler assertions;
+    kez::ctlrsvc::persistlib::Store::use(std::make_shared<kez::ctlrsvc::persistlib::SqliteBackend>(argv[1]));
+    void* plugin = dlopen(CS2_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    if (plugin == nullptr) return fail(dlerror());
+    using Entry = kez::iface::vel2::IModule* (*)(const std::string&);
+    const auto entry = reinterpret_cast<Entry>(dlsym(plugin, "GetVel2Module"));
+    kez::iface::vel2::IModule* module = entry != nullptr ? entry("CS2_RemAccess Module") : nullptr;
+    if (module == nullptr) return fail("the plug-in has no module");
+    module->initModule();
+    std::string shown;
+    std::string stored;
+    {
+        const std::shared_ptr<IRemAccess> access = IRemAccess::instance();
+        access->setRenderingIntent449(RenderingIntent::Saturation);
+        shown = kez::lang::toText(access->getRenderingIntent449());
+        const Resource node = Resource::getRoot().getResource(171, 0).getResource(134, 0);
+        stored = node.getAttributeValue(449, 0).mText;
+    }
+    module->disconnectModule();
+    module->terminateModule();
+    dlclose(plugin);
+    std::cout << "renderingIntent449 " << shown << ' ' << stored << '\n';
+    return shown == "saturation" && stored == "INTENT_SATURATION" ? 0 : fail("unexpected values");
+}
