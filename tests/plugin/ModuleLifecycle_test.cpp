@@ -1,5 +1,6 @@
 // The plug-in's module through the call log: what each step creates, publishes, destroys
-// and confirms, in which order, also when a callee raises; and unloading without terminate.
+// and confirms, in which order, also when a callee raises; and unloading, with the instance
+// still published or still held by the colour server.
 #include <gmock/gmock.h>
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include "cs2/IRemAccess.h"
 #include "persist/Store.h"
 #include "vel2/Module.h"
+#include "vel2/Steps.h"
 
 namespace {
 
@@ -171,6 +173,21 @@ TEST_F(ModuleLifecycle, UnloadWithoutTerminateDropsOnlyTheModulesReference) {
     keepForever(IRemAccess::instance());
     EXPECT_EQ(IRemAccess::instance().use_count(), 3) << "published, kept, and this copy";
     IRemAccess::resetInstance();
+}
+
+TEST_F(ModuleLifecycle, UnloadAfterEveryStepWhileTheColourServerHoldsTheInstanceKeepsItWhole) {
+    std::shared_ptr<IRemAccess> held;
+    for (const kez::iface::vel2::StepInfo& step : kez::iface::vel2::steps()) {
+        (module().*step.call)();
+        if (step.step == kez::iface::vel2::Step::Init) held = IRemAccess::instance();
+    }
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(IRemAccess::instance(), nullptr);
+    clearCalls();
+    plugin().unload();
+    EXPECT_THAT(calls(), ElementsAre("vel2.~Module name=CS2_RemAccess Module"));
+    EXPECT_EQ(held.use_count(), 1) << "the colour server's reference alone";
+    keepForever(std::move(held));
 }
 
 }  // namespace
