@@ -57,6 +57,8 @@ struct Assignment {
     const char* shown;     // what get then shows
 };
 
+void PrintTo(const Assignment& row, std::ostream* out) { *out << row.name; }
+
 class HostAssignments : public HostFixture, public ::testing::WithParamInterface<Assignment> {};
 
 TEST_P(HostAssignments, SetWritesWhatGetReadsBackInTheNextProcess) {
@@ -93,6 +95,8 @@ struct Refusal {
     std::vector<std::string> arguments;
     const char* message;  // part of what stderr says
 };
+
+void PrintTo(const Refusal& row, std::ostream* out) { *out << row.name; }
 
 class HostRefusals : public HostFixture, public ::testing::WithParamInterface<Refusal> {};
 
@@ -204,6 +208,8 @@ struct BadDocument {
     const char* text;
     const char* message;
 };
+
+void PrintTo(const BadDocument& row, std::ostream* out) { *out << row.name; }
 
 class HostBadDocuments : public HostFixture, public ::testing::WithParamInterface<BadDocument> {};
 

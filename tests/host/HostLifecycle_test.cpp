@@ -41,6 +41,8 @@ struct WrongLibrary {
     const char* message;
 };
 
+void PrintTo(const WrongLibrary& row, std::ostream* out) { *out << row.name; }
+
 class HostWrongLibraries : public HostFixture, public ::testing::WithParamInterface<WrongLibrary> {};
 
 TEST_P(HostWrongLibraries, EndWithExitOneAndSayWhatIsWrong) {

@@ -42,6 +42,8 @@ struct Untranslatable {
     const char* message;
 };
 
+void PrintTo(const Untranslatable& row, std::ostream* out) { *out << row.name; }
+
 class HostUntranslatable : public HostFixture, public ::testing::WithParamInterface<Untranslatable> {
 protected:
     void SetUp() override {
@@ -117,6 +119,8 @@ struct RefusedFile {
     FileMaker make;
     const char* message;
 };
+
+void PrintTo(const RefusedFile& row, std::ostream* out) { *out << row.name; }
 
 class HostRefusedFiles : public HostFixture, public ::testing::WithParamInterface<RefusedFile> {};
 
