@@ -1,10 +1,13 @@
 // The generic two-way converter: building from a range (order, repeated keys, empty),
 // copies, message formatting at the buffer's edge, and the reports of a failed convert
-// and rconvert; one death test for the aborting assertion service.
+// and rconvert; death tests for the aborting assertion service and for a handler that
+// returns.
 #include <gmock/gmock.h>
 
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -139,6 +142,21 @@ TEST_F(ConverterDeathTest, WithoutAHandlerTheReportReachesStandardErrorThenThePr
         "COLOR proglibs/Interfaces/KezLang_Conversion\\.h:[0-9]+ "
         "kez::lang::Converter<enum kez::iface::printqualitysettings::RenderingIntent,enum RemIntentEnum>::rconvert: "
         "Conversion from 0 not found: \\[index != mRConversion\\.end\\(\\)\\]");
+}
+
+// A handler that returns normally must still not let the translation go on.
+void reportAndReturn(const kez::lang::AssertionReport& report) { std::fprintf(stderr, "handled: %s\n", report.message.c_str()); }
+
+TEST_F(ConverterDeathTest, AHandlerThatReturnsStillEndsTheProcessAfterItHasTheReport) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            kez::lang::Assertion::setHandler(&reportAndReturn);
+            const RemIntentEnum invented = renderingIntentConverter.convert(static_cast<RenderingIntent>(9));
+            std::fprintf(stderr, "returned %d\n", static_cast<int>(invented));
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGABRT), "handled: Conversion from 9 not found");
 }
 
 }  // namespace
