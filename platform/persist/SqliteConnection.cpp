@@ -54,8 +54,15 @@ SqliteConnection::SqliteConnection(std::string path, bool create) : mPath(std::m
     sqlite3_extended_result_codes(mHandle, 1);
     setCheckpointOnClose(false);
     sqlite3_busy_timeout(mHandle, kBusyTimeoutMilliseconds);
-    execute("PRAGMA foreign_keys = ON");
-    execute("PRAGMA synchronous = FULL");
+    try {
+        // Setting the synchronisation reads the file: one that is not a database fails here.
+        execute("PRAGMA foreign_keys = ON");
+        execute("PRAGMA synchronous = FULL");
+    } catch (const StoreError&) {
+        // No destructor runs for a constructor that raises.
+        sqlite3_close_v2(mHandle);
+        throw;
+    }
 }
 
 SqliteConnection::~SqliteConnection() { sqlite3_close_v2(mHandle); }
