@@ -46,7 +46,8 @@ std::vector<Change> imports(const Request& request) {
     Json document;
     try {
         document = Json::parse(text.str());
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) {
+        // A syntax error, or a number too large for a double (out_of_range, not parse_error).
         throw HostError(Usage, request.file + " is not JSON: " + error.what());
     }
     return importDocument(document);
