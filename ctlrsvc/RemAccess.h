@@ -11,7 +11,7 @@
 
 namespace kez::ctlrsvc::cs2 {
 
-class RemAccess : public IRemAccess {
+class RemAccess final : public IRemAccess {
 public:
     // Registers the store client "color" and binds to the settings node. A store failure
     // passes on; the registration, once made, stays.

@@ -54,8 +54,12 @@ SqliteConnection::SqliteConnection(std::string path, bool create) : mPath(std::m
     sqlite3_extended_result_codes(mHandle, 1);
     setCheckpointOnClose(false);
     sqlite3_busy_timeout(mHandle, kBusyTimeoutMilliseconds);
+    // A store may come from anywhere: its schema's triggers and views get no functions with
+    // side effects, and no statement may change the schema's own records.
+    sqlite3_db_config(mHandle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     try {
         // Setting the synchronisation reads the file: one that is not a database fails here.
+        execute("PRAGMA trusted_schema = OFF");
         execute("PRAGMA foreign_keys = ON");
         execute("PRAGMA synchronous = FULL");
     } catch (const StoreError&) {

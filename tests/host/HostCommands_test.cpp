@@ -224,6 +224,7 @@ TEST_P(HostBadDocuments, ImportRefusesTheWholeDocument) {
 
 const BadDocument kBadDocuments[] = {
     {"NotJson", "flag485=on", "is not JSON"},
+    {"NumberBeyondADouble", R"({"format": "cs2-settings", "version": 1, "settings": {"449": 1e400}})", "is not JSON"},
     {"OtherFormat", R"({"format": "other", "version": 1, "settings": {}})", "not a settings document"},
     {"LaterVersion", R"({"format": "cs2-settings", "version": 2, "settings": {}})", "version 2"},
     {"UnknownSetting", R"({"format": "cs2-settings", "version": 1, "settings": {"flag1": true}})",
