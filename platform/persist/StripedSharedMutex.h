@@ -37,6 +37,9 @@ private:
     static constexpr std::size_t kMaxStripes = 64;
     static std::size_t stripesForThisMachine() noexcept;
     static std::size_t threadOrdinal() noexcept;
+    // Once per thread. Hidden, with its state: how numbers are handed out is no part of the
+    // library's interface.
+    __attribute__((visibility("hidden"))) static std::size_t takeOrdinal(std::atomic<std::size_t>& next) noexcept;
     Stripe& stripeOfThisThread() noexcept { return mStripes[threadOrdinal() & (mCount - 1)]; }
     static void check(int result, const char* what);
 
@@ -45,7 +48,7 @@ private:
 };
 
 // A power of two, at least the number of hardware threads (up to kMaxStripes), so that
-// threads numbered consecutively land on distinct stripes.
+// every thread of a fully busy machine has a stripe of its own.
 inline std::size_t StripedSharedMutex::stripesForThisMachine() noexcept {
     const std::size_t threads = std::thread::hardware_concurrency();
     std::size_t count = 1;
@@ -53,11 +56,34 @@ inline std::size_t StripedSharedMutex::stripesForThisMachine() noexcept {
     return count;
 }
 
-// Numbers threads in the order they first take a lock; fixed for a thread's life.
+// A thread's number, taken when it first locks and fixed for its life. Threads alive at the
+// same time hold distinct numbers (up to kMaxStripes of them), however many came and went
+// before: a thread takes the lowest free number and gives it back when it ends.
 inline std::size_t StripedSharedMutex::threadOrdinal() noexcept {
+    // Counts the threads that found every number taken; they are numbered from kMaxStripes on.
     static std::atomic<std::size_t> next{0};
-    static thread_local const std::size_t ordinal = next.fetch_add(1, std::memory_order_relaxed);
+    // Read on every lock and unlock, so addressed directly rather than through the dynamic
+    // loader: the programs that use this library link it, and a few bytes of static TLS are
+    // also there for a library that is only loaded later.
+    static thread_local const std::size_t ordinal __attribute__((tls_model("initial-exec"))) = takeOrdinal(next);
     return ordinal;
+}
+
+inline std::size_t StripedSharedMutex::takeOrdinal(std::atomic<std::size_t>& next) noexcept {
+    static std::atomic<bool> taken[kMaxStripes] = {};
+    struct GivenBackAtThreadEnd {
+        std::size_t ordinal;
+        ~GivenBackAtThreadEnd() { taken[ordinal].store(false, std::memory_order_release); }
+    };
+    for (std::size_t ordinal = 0; ordinal < kMaxStripes; ++ordinal) {
+        bool expected = false;
+        if (taken[ordinal].compare_exchange_strong(expected, true, std::memory_order_acquire)) {
+            static thread_local const GivenBackAtThreadEnd lease{ordinal};
+            return lease.ordinal;
+        }
+    }
+    // The rest share stripes.
+    return kMaxStripes + next.fetch_add(1, std::memory_order_relaxed);
 }
 
 inline void StripedSharedMutex::check(int result, const char* what) {
