@@ -1,0 +1,76 @@
+#include "Command.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace cs2bench {
+
+namespace {
+
+constexpr const char* kNowhere = "/dev/null";
+
+// The descriptor closes with the object.
+class Descriptor {
+public:
+    explicit Descriptor(int descriptor) noexcept : mDescriptor(descriptor) {}
+    ~Descriptor() {
+        if (mDescriptor >= 0) close(mDescriptor);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const noexcept { return mDescriptor; }
+
+private:
+    int mDescriptor;
+};
+
+// Whether child exited with 0; false for -1, a program that never started.
+bool exitedWell(pid_t child) {
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+Command::Command(std::vector<std::string> words) : mWords(std::move(words)) {
+    for (std::string& word : mWords) mArguments.push_back(word.data());
+    mArguments.push_back(nullptr);
+}
+
+bool Command::run() const {
+    const Descriptor nowhere(open(kNowhere, O_WRONLY | O_CLOEXEC));
+    return nowhere.get() >= 0 && exitedWell(start(nowhere.get()));
+}
+
+bool Command::run(std::string& output) const {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return false;
+    const Descriptor readEnd(ends[0]);
+    pid_t child;
+    {
+        const Descriptor writeEnd(ends[1]);
+        child = start(writeEnd.get());
+    }
+    output.clear();
+    char buffer[4096];
+    for (ssize_t got; (got = read(readEnd.get(), buffer, sizeof buffer)) > 0;)
+        output.append(buffer, static_cast<std::size_t>(got));
+    return exitedWell(child);
+}
+
+int Command::start(int descriptor) const {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, descriptor, STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, kNowhere, O_WRONLY, 0);
+    pid_t child = -1;
+    const int spawned = posix_spawnp(&child, mArguments[0], &actions, nullptr, mArguments.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? child : -1;
+}
+
+}  // namespace cs2bench

@@ -1,0 +1,33 @@
+// A program with its arguments, started as its own process and waited for: the host
+// benchmark's whole-process runs. Immutable once made, so one may be run from any thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace cs2bench {
+
+class Command {
+public:
+    // words[0] is the program: a path, or a bare name looked up in PATH.
+    explicit Command(std::vector<std::string> words);
+    // The arguments point into the words.
+    Command(const Command&) = delete;
+    Command& operator=(const Command&) = delete;
+
+    const std::string& program() const noexcept { return mWords.front(); }
+
+    // Runs the program to its end with its output thrown away; true when it exited with 0.
+    bool run() const;
+    // As run, keeping what the program wrote to stdout in output.
+    bool run(std::string& output) const;
+
+private:
+    // Starts the program with its stdout on descriptor: its process id, or -1.
+    int start(int descriptor) const;
+
+    std::vector<std::string> mWords;
+    std::vector<char*> mArguments;
+};
+
+}  // namespace cs2bench

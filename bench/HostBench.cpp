@@ -1,0 +1,76 @@
+// The host as a whole process: `cs2-host --store FILE get text446` against the sqlite3 shell
+// reading the same value from the same file, each started and waited for once per
+// repetition, so that the table's figures are medians of single whole-process runs. No
+// other connection to the store is open meanwhile, as when a person runs either program.
+#include "Suites.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Command.h"
+#include "LoadedPlugin.h"
+#include "RawSqlite.h"
+#include "Suite.h"
+
+namespace cs2bench {
+
+namespace {
+
+constexpr const char* kHostProgram = "cs2-host";
+constexpr const char* kShellProgram = "sqlite3";
+constexpr const char* kSetting = "text446";
+constexpr std::int32_t kTextAttribute = 446;
+constexpr const char* kText = "the text that both programs read";
+// The shell's start-up file: one with nothing in it, so that a personal ~/.sqliterc stays out.
+constexpr const char* kEmptyStartupFile = "/dev/null";
+// Runs of each program; the random interleaving shuffles them among the other program's.
+constexpr int kRuns = 101;
+
+// The host beside this program: bin/ holds both, as lib/ holds the plug-in.
+std::string hostBesideThisProgram() {
+    const std::string plugin = cs2test::LoadedPlugin::path();
+    return plugin.substr(0, plugin.rfind("/lib/")) + "/bin/" + kHostProgram;
+}
+
+// Why command cannot stand in the comparison: it fails, or does not print kText. Empty when it can.
+std::string whyNotReadingTheText(const Command& command, const std::string& program) {
+    std::string output;
+    if (!command.run(output)) return program + " failed";
+    if (output.find(kText) == std::string::npos) return program + " did not print the stored text: " + output;
+    return {};
+}
+
+// For the timed runs, where a failure cannot be reported more gently: ends the program.
+void runOrThrow(const Command& command) {
+    if (!command.run()) throw std::runtime_error(std::string("bench: a timed run of ") + command.program() + " failed");
+}
+
+}  // namespace
+
+void registerHostBenchmarks(const std::string& path) {
+    std::int64_t node = 0;
+    {
+        RawSqlite store(path);
+        node = store.settingsNodeKey();
+        store.upsertText(node, kTextAttribute, kText);
+    }
+    const std::string select = "SELECT text FROM attributes WHERE node = " + std::to_string(node) +
+                               " AND id = " + std::to_string(kTextAttribute);
+    const auto host = std::make_shared<const Command>(
+        std::vector<std::string>{hostBesideThisProgram(), "--store", path, "get", kSetting});
+    const auto shell = std::make_shared<const Command>(
+        std::vector<std::string>{kShellProgram, "-init", kEmptyStartupFile, path, select});
+    std::string failure = whyNotReadingTheText(*host, kHostProgram);
+    if (failure.empty()) failure = whyNotReadingTheText(*shell, kShellProgram);
+    const auto setup = [failure](benchmark::State& state) {
+        if (!failure.empty()) state.SkipWithError(failure.c_str());
+    };
+    const auto benchmarks = compareWithFloor(
+        "host/get", "cs2-host get text446 (whole process)", ratioAtMost(3.0, AllocationRule::Unchecked), setup,
+        [host](std::size_t) { runOrThrow(*host); }, [shell](std::size_t) { runOrThrow(*shell); });
+    for (benchmark::internal::Benchmark* benchmark : benchmarks) benchmark->Iterations(1)->Repetitions(kRuns);
+}
+
+}  // namespace cs2bench

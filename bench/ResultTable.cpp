@@ -1,0 +1,124 @@
+#include "ResultTable.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace cs2bench {
+
+namespace {
+
+constexpr const char* kRowFormat = "| %-44s | %12s | %12s | %-22s | %9s | %12s | %-30s | %-7s |\n";
+// Allocation counts closer than this are the same count.
+constexpr double kAllocationTolerance = 0.01;
+
+std::string formatted(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string nanoseconds(double value) { return formatted(value < 1000 ? "%.2f" : "%.0f", value); }
+
+std::string ratioText(const Comparison& comparison, double ratio) {
+    if (comparison.target.kind == Target::Kind::TimeRatio) return formatted("%.3f", ratio);
+    return formatted("%.2fx", ratio) + formatted(" (%.2f/thread)", ratio / comparison.operation.threads);
+}
+
+std::string targetText(const Target& target) {
+    std::string text;
+    if (target.limit) {
+        const char* bound = target.kind == Target::Kind::TimeRatio ? "ratio <= " : "speedup >= ";
+        text = bound + formatted("%.2f", *target.limit);
+    }
+    switch (target.allocations) {
+        case AllocationRule::Unchecked:
+            break;
+        case AllocationRule::None:
+            text += ", 0 allocs";
+            break;
+        case AllocationRule::SameAsFloor:
+            text += ", allocs = floor";
+            break;
+    }
+    return text.empty() ? "(shown only)" : text;
+}
+
+bool allocationsMet(AllocationRule rule, const Figures& operation, const Figures& floor) {
+    switch (rule) {
+        case AllocationRule::Unchecked:
+            return true;
+        case AllocationRule::None:
+            return operation.allocationsPerOperation == 0;
+        case AllocationRule::SameAsFloor:
+            return std::fabs(operation.allocationsPerOperation - floor.allocationsPerOperation) < kAllocationTolerance;
+    }
+    return false;
+}
+
+// The operation's time over the floor's, or for a speedup the floor's over the operation's.
+double ratioOf(const Comparison& comparison, const Figures& operation, const Figures& floor) {
+    return comparison.target.kind == Target::Kind::TimeRatio
+               ? operation.nanosecondsPerOperation / floor.nanosecondsPerOperation
+               : floor.nanosecondsPerOperation / operation.nanosecondsPerOperation;
+}
+
+bool ratioMet(const Target& target, double ratio) {
+    if (!target.limit) return true;
+    return target.kind == Target::Kind::TimeRatio ? ratio <= *target.limit : ratio >= *target.limit;
+}
+
+// A comparison whose benchmarks failed shows as a row that says why, and counts as missed;
+// one that did not run (filtered out) does not show. True when it failed.
+bool printFailure(std::ostream& out, const Comparison& comparison, const MedianReporter& medians) {
+    const std::string* error = medians.errorOf(comparison.operation);
+    if (error == nullptr) error = medians.errorOf(comparison.floor);
+    if (error == nullptr) return false;
+    out << "| " << comparison.label << " | FAILED: " << *error << '\n';
+    return true;
+}
+
+void printRule(std::ostream& out) {
+    char line[512];
+    std::snprintf(line, sizeof line, kRowFormat, "", "", "", "", "", "", "", "");
+    std::string rule = line;
+    for (char& c : rule)
+        if (c == ' ') c = '-';
+    out << rule;
+}
+
+}  // namespace
+
+void printResultTable(std::ostream& out, const MedianReporter& medians) {
+    char line[512];
+    std::snprintf(line, sizeof line, kRowFormat, "operation", "median ns/op", "floor ns/op", "ratio", "allocs/op",
+                  "floor allocs", "target", "verdict");
+    out << '\n' << line;
+    printRule(out);
+    int held = 0;
+    int met = 0;
+    for (const Comparison& comparison : comparisons()) {
+        const Figures* operation = medians.find(comparison.operation);
+        const Figures* floor = medians.find(comparison.floor);
+        if (operation == nullptr || floor == nullptr) {
+            held += printFailure(out, comparison, medians) ? 1 : 0;
+            continue;
+        }
+        const double ratio = ratioOf(comparison, *operation, *floor);
+        const bool checked = comparison.target.limit || comparison.target.allocations != AllocationRule::Unchecked;
+        const bool isMet = ratioMet(comparison.target, ratio) &&
+                           allocationsMet(comparison.target.allocations, *operation, *floor);
+        held += checked ? 1 : 0;
+        met += checked && isMet ? 1 : 0;
+        std::snprintf(line, sizeof line, kRowFormat, comparison.label.c_str(),
+                      nanoseconds(operation->nanosecondsPerOperation).c_str(),
+                      nanoseconds(floor->nanosecondsPerOperation).c_str(), ratioText(comparison, ratio).c_str(),
+                      formatted("%.2f", operation->allocationsPerOperation).c_str(),
+                      formatted("%.2f", floor->allocationsPerOperation).c_str(),
+                      targetText(comparison.target).c_str(), !checked ? "-" : isMet ? "met" : "MISSED");
+        out << line;
+    }
+    out << '\n' << met << " of " << held << " targets met.\n";
+}
+
+}  // namespace cs2bench

@@ -1,0 +1,23 @@
+// The benchmark groups, each registered by main on the session it measures, just before it runs.
+#pragma once
+
+#include <string>
+
+#include "BenchSession.h"
+
+namespace cs2bench {
+
+// Each kind of IRemAccess operation on the memory store against the same store calls made directly.
+void registerMemoryStoreBenchmarks(BenchSession& session);
+// convert and rconvert of a table against a switch and a bare std::map on the same mapping.
+void registerConversionBenchmarks();
+// An untraced value record against its three parts: name lookup, name copy, trace_enabled.
+void registerRecordBenchmarks();
+// Reads from 1, 2, 4 and 8 threads at once.
+void registerThreadScalingBenchmarks(BenchSession& session);
+// A text get and set on the SQLite store at path against the store's statements run directly.
+void registerSqliteBenchmarks(BenchSession& session, const std::string& path);
+// cs2-host get, as a whole process, against the sqlite3 shell reading the same value at path.
+void registerHostBenchmarks(const std::string& path);
+
+}  // namespace cs2bench
