@@ -1,5 +1,7 @@
 #include "Values.h"
 
+#include <optional>
+
 #include "CaseInsensitive.h"
 #include "ExitCode.h"
 
@@ -31,10 +33,12 @@ const kez::iface::colour::ValueName* findName(kez::iface::colour::ValueNames nam
     return nullptr;
 }
 
-std::string enumerationValue(const Setting& setting, const std::string& text) {
+// The number a name, an alias or a number stands for; nothing for any other text.
+std::optional<std::int32_t> enumerationValue(const Setting& setting, const std::string& text) {
     for (const auto names : {setting.names, setting.aliases})
-        if (const auto* entry = findName(names, text)) return std::to_string(entry->value);
-    return text;
+        if (const auto* entry = findName(names, text)) return entry->value;
+    if (isNumber(text)) return std::stoi(text);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -48,9 +52,8 @@ Value parseValue(const Setting& setting, const std::string& text) {
                 if (equalsIgnoringCase(word.word, text)) return Value(word.value);
             break;
         case Kind::Enumeration: {
-            const std::string number = enumerationValue(setting, text);
-            if (isNumber(number) && setting.names.nameOf(std::stoi(number)) != nullptr)
-                return Value(static_cast<std::int32_t>(std::stoi(number)));
+            const std::optional<std::int32_t> value = enumerationValue(setting, text);
+            if (value && setting.names.nameOf(*value) != nullptr) return Value(*value);
             break;
         }
     }
