@@ -37,7 +37,7 @@ function(cs2_project_settings target)
   endif()
 endfunction()
 
-# A shared platform library: default visibility of its own API, our settings. Installed into
+# A shared platform library: exports its own API only (cmake/PlatformExports.map), our settings. Installed into
 # lib/ as part of the package's exported targets, with the headers of its folder under
 # include/cs2/platform/<folder>/.
 function(cs2_platform_library target)
@@ -48,7 +48,9 @@ function(cs2_platform_library target)
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/platform>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/cs2/platform>)
   set_target_properties(${target} PROPERTIES
-    VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+    VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
+    LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/PlatformExports.map)
+  target_link_options(${target} PRIVATE "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/PlatformExports.map")
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   install(TARGETS ${target} EXPORT CS2RemAccessTargets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
   install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cs2/platform/${folder}
