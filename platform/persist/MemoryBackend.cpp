@@ -9,7 +9,8 @@ namespace kez::ctlrsvc::persistlib {
 
 namespace {
 
-constexpr const char* kKindNames[] = {"a text", "a flag", "a value record"};
+// In the order of Value's alternatives.
+constexpr const char* kKindNames[] = {kTextKind, kFlagKind, kRecordKind};
 
 }  // namespace
 
@@ -17,7 +18,7 @@ MemoryBackend::MemoryBackend() { mNodes.push_back(Node{0, true, {}, {}}); }
 
 MemoryBackend::Node& MemoryBackend::nodeAt(NodeKey key) {
     if (key < 0 || static_cast<std::size_t>(key) >= mNodes.size())
-        throw StoreError("persist: no node with key " + std::to_string(key));
+        throw noNodeWithKey(key);
     return mNodes[static_cast<std::size_t>(key)];
 }
 
@@ -46,22 +47,18 @@ T MemoryBackend::read(NodeKey key, std::int32_t id, const char* kind) {
     std::shared_lock<StripedSharedMutex> lock(mMutex);
     const Node& node = nodeAt(key);
     const auto found = node.attributes.find(id);
-    if (found == node.attributes.end())
-        throw StoreError("persist: " + nodeName(node.isRoot, node.id) + " has no attribute " + std::to_string(id));
+    if (found == node.attributes.end()) throw noAttribute(nodeName(node.isRoot, node.id), id);
     if (const T* value = std::get_if<T>(&found->second)) return *value;
-    throw StoreError("persist: attribute " + std::to_string(id) + " of " + nodeName(node.isRoot, node.id) +
-                     " holds " + kKindNames[found->second.index()] + ", not " + kind);
+    throw otherKind(nodeName(node.isRoot, node.id), id, kKindNames[found->second.index()], kind);
 }
 
 RemAttributeValue MemoryBackend::getRecord(NodeKey node, std::int32_t id) {
-    return read<RemAttributeValue>(node, id, kKindNames[2]);
+    return read<RemAttributeValue>(node, id, kRecordKind);
 }
 
-bool MemoryBackend::getBool(NodeKey node, std::int32_t id) { return read<bool>(node, id, kKindNames[1]); }
+bool MemoryBackend::getBool(NodeKey node, std::int32_t id) { return read<bool>(node, id, kFlagKind); }
 
-std::string MemoryBackend::getString(NodeKey node, std::int32_t id) {
-    return read<std::string>(node, id, kKindNames[0]);
-}
+std::string MemoryBackend::getString(NodeKey node, std::int32_t id) { return read<std::string>(node, id, kTextKind); }
 
 void MemoryBackend::rememberForRollback(NodeKey key, std::int32_t id, const Attributes& attributes) {
     if (!mInTransaction) return;

@@ -20,7 +20,7 @@ struct KindDescription {
     const char* described;
 };
 
-constexpr KindDescription kKinds[] = {{kText, "a text"}, {kFlag, "a flag"}, {kRecord, "a value record"}};
+constexpr KindDescription kKinds[] = {{kText, kTextKind}, {kFlag, kFlagKind}, {kRecord, kRecordKind}};
 
 const char* describedKind(const std::string& column) {
     for (const KindDescription& kind : kKinds)
@@ -96,20 +96,18 @@ NodeKey SqliteBackend::child(NodeKey parent, std::int32_t id) {
 bool SqliteBackend::hasAttribute(NodeKey node, std::int32_t id) {
     std::lock_guard<std::mutex> lock(mMutex);
     SqliteStatement::Run run = mSelectAttribute.run(node, id);
-    if (!run.next()) throw StoreError("persist: no node with key " + std::to_string(node));
+    if (!run.next()) throw noNodeWithKey(node);
     return !run.isNull(2);
 }
 
 SqliteBackend::Parts SqliteBackend::read(NodeKey node, std::int32_t id, const char* kind) {
     std::lock_guard<std::mutex> lock(mMutex);
     SqliteStatement::Run run = mSelectAttribute.run(node, id);
-    if (!run.next()) throw StoreError("persist: no node with key " + std::to_string(node));
+    if (!run.next()) throw noNodeWithKey(node);
     const std::string where = nodeName(run.integer(1) != 0, static_cast<std::int32_t>(run.integer(0)));
-    if (run.isNull(2)) throw StoreError("persist: " + where + " has no attribute " + std::to_string(id));
+    if (run.isNull(2)) throw noAttribute(where, id);
     const std::string stored = run.text(2);
-    if (stored != kind)
-        throw StoreError("persist: attribute " + std::to_string(id) + " of " + where + " holds " +
-                         describedKind(stored) + ", not " + describedKind(kind));
+    if (stored != kind) throw otherKind(where, id, describedKind(stored), describedKind(kind));
     return Parts{run.text(3), run.integer(4), run.integer(5)};
 }
 
