@@ -2,6 +2,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <iostream>
+#include <string_view>
+
+#include "Nearest.h"
+
 #include "PluginLibrary.h"
 #include "persist/SqliteBackend.h"
 
@@ -16,15 +21,22 @@ or number; texts anything. "cs2-host describe NAME" lists what a setting takes.
 In show, "*" marks a value that differs from its factory value.
 
 The store is --store, else the file $CS2_STORE names, else cs2-settings.db in the
-working directory; a store that does not exist is made with the factory settings.
+working directory, always a file name. set, reset and import make a store that does
+not exist, with the factory settings; the other commands show the factory settings
+and make nothing. Reading needs read permission only and never writes.
 
 Exit codes:
-  0  success
-  1  any other failure: no plug-in, or a store that is unreadable, locked, not a
-     settings store or damaged (the file is left as it is)
+  0  success; for set, reset and import: the change was made (also when its
+     confirmation could not be printed, which is then said on standard error)
+  1  any other failure: no plug-in, output that could not be written, or a store
+     that is unreadable, locked, not a settings store or damaged (the file is left
+     as it is)
   2  usage error, or a value that is not allowed (nothing is written)
-  3  a stored value the plug-in cannot translate (its report is shown; the other
-     settings are still shown; nothing is changed))";
+  3  a stored value that cannot be shown: one the plug-in cannot translate, or a
+     damaged attribute (its report is shown; the other settings are still shown;
+     set or reset of that setting replaces it))";
+
+constexpr const char* kPrefix = "cs2-host: ";
 
 // Adds the subcommands and their options, bound to request.
 void describeCommands(CLI::App& app, Request& request) {
@@ -37,6 +49,7 @@ void describeCommands(CLI::App& app, Request& request) {
 
     CLI::App* set = app.add_subcommand("set", "Change settings, all or none, in one transaction");
     set->add_option("NAME=VALUE", request.arguments, "The settings and their new values")->required();
+    set->add_flag("--quiet", request.quiet, "Print no line for each change");
 
     CLI::App* describe = app.add_subcommand("describe", "What a setting is and which values it takes");
     describe->add_option("NAME", request.arguments, "The setting")->required()->expected(1);
@@ -45,17 +58,57 @@ void describeCommands(CLI::App& app, Request& request) {
     CLI::Option* names = reset->add_option("NAME", request.arguments, "The settings");
     CLI::Option* all = reset->add_flag("--all", request.all, "All twenty");
     names->excludes(all);
-    reset->require_option(1);
+    reset->add_flag("--quiet", request.quiet, "Print no line for each change");
 
     CLI::App* exportCommand = app.add_subcommand("export", "Write all settings as a JSON document");
     exportCommand->add_option("FILE", request.file, "Where to (default: standard output)");
+    exportCommand->add_flag("--force", request.force, "Replace FILE also when it is not a settings document");
 
     CLI::App* import = app.add_subcommand("import", "Take the settings of a JSON document, all or none");
-    import->add_option("FILE", request.file, "A document written by export")->required();
+    import->add_option("FILE", request.file, "A document written by export (-: standard input)")->required();
     import->add_flag("--dry-run", request.dryRun, "Only show what would change");
+    import->add_flag("--quiet", request.quiet, "Print no line for each change");
 
     CLI::App* lifecycle = app.add_subcommand("lifecycle", "Run the module through every step and unload it");
     lifecycle->add_option("--cycles", request.cycles, "How often (default 1)")->check(CLI::Range(1u, 1000000u));
+}
+
+// The global options that take a value in the next argument.
+constexpr const char* kValueOptions[] = {"--store", "--plugin"};
+
+bool takesValue(const std::string& argument) {
+    for (const char* option : kValueOptions)
+        if (argument == option) return true;
+    return false;
+}
+
+// The first argument that is neither an option nor an option's value: the command.
+std::string commandWord(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (takesValue(argument))
+            ++i;
+        else if (argument.empty() || argument[0] != '-')
+            return argument;
+    }
+    return {};
+}
+
+// Refuses a command word that names no command, suggesting the nearest; false then.
+bool knownCommand(const CLI::App& app, const std::string& word) {
+    std::vector<std::string_view> names;
+    for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
+        if (command->get_name() == word) return true;
+        names.push_back(command->get_name());
+    }
+    const std::string suggestion = didYouMean(word, names);
+    std::cerr << kPrefix << "no command \"" << word << '"'
+              << (suggestion.empty() ? " (cs2-host --help lists them)" : suggestion) << '\n';
+    return false;
+}
+
+std::string failureMessage(const CLI::App*, const CLI::Error& error) {
+    return kPrefix + std::string(error.what()) + "\n" + kPrefix + "cs2-host --help tells what it takes\n";
 }
 
 }  // namespace
@@ -66,11 +119,15 @@ std::variant<Request, ExitCode> parseCommandLine(int argc, char** argv) {
     app.add_option("--store", request.store, "The settings store file");
     app.add_option("--plugin", request.plugin, "The plug-in library (default: lib/ beside the program's bin/)");
     app.add_flag("--trace", request.trace, "Trace at level 3 to standard error");
+    app.add_flag("--verbose", request.verbose, "Say on standard error which store is used");
     app.set_version_flag("--version", std::string("cs2-host ") + CS2_VERSION);
     app.footer(kFooter);
     app.require_subcommand(1);
     app.fallthrough();
     describeCommands(app, request);
+    app.failure_message(&failureMessage);
+    const std::string word = commandWord(argc, argv);
+    if (!word.empty() && !knownCommand(app, word)) return Usage;
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& done) {

@@ -16,12 +16,15 @@ struct Request {
     std::string store;    // the store file
     std::string plugin;   // the plug-in library
     bool trace = false;
+    bool verbose = false;  // say which store is used
     bool json = false;
     // Setting names (get, describe, reset) or NAME=VALUE assignments (set).
     std::vector<std::string> arguments;
     bool all = false;     // reset --all
     std::string file;     // export (empty: standard output) and import
     bool dryRun = false;  // import --dry-run
+    bool quiet = false;   // set, reset, import: no line for each change
+    bool force = false;   // export: replace a file that is not a settings document
     unsigned cycles = 1;  // lifecycle --cycles
 };
 

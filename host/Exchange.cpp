@@ -1,5 +1,8 @@
 #include "Exchange.h"
 
+#include <set>
+#include <utility>
+
 #include "ExitCode.h"
 #include "Settings.h"
 #include "Values.h"
@@ -24,10 +27,14 @@ const Json* member(const Json& document, const char* name) {
     return found == document.end() ? nullptr : &*found;
 }
 
-void checkHeader(const Json& document) {
+bool hasSettingsHeader(const Json& document) {
     const Json* format = document.is_object() ? member(document, "format") : nullptr;
     const Json* settings = document.is_object() ? member(document, "settings") : nullptr;
-    if (format == nullptr || *format != kFormat || settings == nullptr || !settings->is_object())
+    return format != nullptr && *format == kFormat && settings != nullptr && settings->is_object();
+}
+
+void checkHeader(const Json& document) {
+    if (!hasSettingsHeader(document))
         throw HostError(Usage, std::string("not a settings document: it needs \"format\": \"") + kFormat +
                                    "\" and an object \"settings\"");
     const Json* version = member(document, "version");
@@ -36,12 +43,62 @@ void checkHeader(const Json& document) {
                                    "; this program reads version " + std::to_string(kVersion));
 }
 
+// Refuses, while the document is parsed, nesting beyond kDeepestDocument and a member
+// named twice in one object (which JSON parsers would otherwise resolve silently).
+class DocumentChecks {
+public:
+    explicit DocumentChecks(std::string source) : mSource(std::move(source)) {}
+
+    bool operator()(int depth, Json::parse_event_t event, Json& parsed) {
+        switch (event) {
+            case Json::parse_event_t::object_start:
+            case Json::parse_event_t::array_start:
+                if (depth >= kDeepestDocument)
+                    throw HostError(Usage, mSource + " nests deeper than " + std::to_string(kDeepestDocument) +
+                                               " levels; a settings document needs 2");
+                mKeys.emplace_back();
+                break;
+            case Json::parse_event_t::object_end:
+            case Json::parse_event_t::array_end:
+                mKeys.pop_back();
+                break;
+            case Json::parse_event_t::key:
+                if (!mKeys.back().insert(parsed.get<std::string>()).second)
+                    throw HostError(Usage, mSource + " names " + dumpJson(parsed) + " more than once in one object");
+                break;
+            case Json::parse_event_t::value:
+                break;
+        }
+        return true;
+    }
+
+private:
+    std::string mSource;
+    std::vector<std::set<std::string>> mKeys;
+};
+
 }  // namespace
+
+Json parseDocument(const std::string& text, const std::string& source) {
+    try {
+        return Json::parse(text, DocumentChecks(source));
+    } catch (const Json::exception& error) {
+        // A syntax error, or a number too large for a double (out_of_range, not parse_error).
+        throw HostError(Usage, source + " is not JSON: " + error.what());
+    }
+}
+
+bool isSettingsDocument(const std::string& text) {
+    try {
+        return hasSettingsHeader(parseDocument(text, {}));
+    } catch (const HostError&) {
+        return false;
+    }
+}
 
 Json exportDocument(const std::vector<Reading>& readings) {
     Json values = Json::object();
-    for (const Reading& reading : readings)
-        values[reading.setting->name] = jsonValue(*reading.setting, *reading.value);
+    for (const Reading& reading : readings) values[reading.setting->name] = jsonValue(*reading.setting, *reading.value);
     return Json{{"format", kFormat}, {"version", kVersion}, {"settings", std::move(values)}};
 }
 

@@ -5,6 +5,8 @@
 // an enumeration value by its number. Stateless.
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <vector>
 
 #include "Json.h"
@@ -13,8 +15,19 @@
 
 namespace cs2host {
 
+// A settings document is at most this large and this deeply nested.
+constexpr std::size_t kLargestDocument = 1 << 20;
+constexpr int kDeepestDocument = 16;
+
 // The document of readings that all have values.
 Json exportDocument(const std::vector<Reading>& readings);
+
+// The JSON of text (read from source, as messages name it); HostError (Usage) when it is not
+// JSON, nests deeper than kDeepestDocument or names a member twice in one object.
+Json parseDocument(const std::string& text, const std::string& source);
+
+// Whether text is a settings document, of any version: what export may replace.
+bool isSettingsDocument(const std::string& text);
 
 // The changes document asks for; HostError (Usage) when it is not such a document or
 // holds a value that is not allowed.

@@ -1,28 +1,43 @@
 #include "Commands.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-
 #include "Exchange.h"
+#include "ExportFile.h"
 #include "Reading.h"
+#include "Utf8.h"
 
 namespace cs2host {
 
-ExitCode exportSettings(Session& session) {
-    const std::vector<Reading> readings = readSettings(session.access);
-    const ExitCode failures = reportFailures(readings, session.err);
-    if (failures != Success) return failures;
-    const std::string document = dumpJson(exportDocument(readings), 2) + '\n';
-    const std::string& path = session.request.file;
-    if (path.empty()) {
-        session.out << document;
-        return Success;
+namespace {
+
+// A text the document could carry only changed (JSON strings are UTF-8) stops the export.
+ExitCode refuseUnportableTexts(const std::vector<Reading>& readings, std::ostream& err) {
+    ExitCode code = Success;
+    for (const Reading& reading : readings) {
+        const auto* text = std::get_if<std::string>(&*reading.value);
+        if (text == nullptr || isUtf8(*text)) continue;
+        err << "cs2-host: " << reading.setting->name
+            << ": the stored text is not valid UTF-8, which a settings document cannot carry unchanged; \"cs2-host set "
+            << reading.setting->name << "=TEXT\" replaces it\n";
+        code = Untranslatable;
     }
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << document;
-    file.close();
-    if (!file) throw HostError(Failure, "cannot write " + path + ": " + std::strerror(errno));
+    return code;
+}
+
+}  // namespace
+
+ExitCode exportSettings(Session& session) {
+    const std::vector<Reading> readings = readSettings(session.access, session.store);
+    ExitCode refused = reportFailures(readings, session.err);
+    if (refused == Success) refused = refuseUnportableTexts(readings, session.err);
+    if (refused != Success) {
+        session.err << "cs2-host: no document was written\n";
+        return refused;
+    }
+    const std::string document = dumpJson(exportDocument(readings), 2) + '\n';
+    if (session.request.file.empty())
+        session.out << document;
+    else
+        writeExportFile(session.request.file, document, session.request.store, session.request.force);
     return Success;
 }
 

@@ -11,8 +11,8 @@ constexpr const char* kPrefix = "cs2-host: ";
 }  // namespace
 
 void writeReport(std::ostream& err, const kez::lang::AssertionReport& report) {
-    err << "  component  " << report.component << "\n  file       " << report.file << "\n  line       "
-        << report.line << "\n  operation  " << report.function << "\n  message    " << report.message << '\n';
+    err << "  component  " << report.component << "\n  file       " << report.file << "\n  line       " << report.line
+        << "\n  operation  " << report.function << "\n  message    " << report.message << '\n';
 }
 
 ExitCode reportCurrentException(std::ostream& err) {

@@ -1,22 +1,24 @@
 #include "Host.h"
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <memory>
 
 #include "Commands.h"
+#include "OpenedStore.h"
 #include "Plan.h"
 #include "ServingModule.h"
 #include "diag/DiagnosticsControl.h"
 #include "lang/Assertion.h"
-#include "persist/SqliteBackend.h"
 #include "persist/Store.h"
 
 namespace cs2host {
 
 namespace {
 
-using kez::ctlrsvc::persistlib::SqliteBackend;
 using kez::ctlrsvc::persistlib::Store;
+using kez::ctlrsvc::persistlib::StoreBackend;
 
 constexpr const char* kModuleName = "CS2_RemAccess Module";
 constexpr int kTraceLevel = 3;
@@ -27,8 +29,8 @@ struct ServedCommand {
 };
 
 constexpr ServedCommand kServedCommands[] = {
-    {"show", &showSettings},     {"get", &getSetting},       {"set", &changeSettings},
-    {"reset", &changeSettings},  {"import", &changeSettings}, {"export", &exportSettings},
+    {"show", &showSettings},    {"get", &getSetting},        {"set", &changeSettings},
+    {"reset", &changeSettings}, {"import", &changeSettings}, {"export", &exportSettings},
 };
 
 ExitCode serve(Session& session) {
@@ -41,28 +43,44 @@ ExitCode serve(Session& session) {
 // when the last handle goes.
 class StoreChoice {
 public:
-    explicit StoreChoice(std::shared_ptr<SqliteBackend> backend) { Store::use(std::move(backend)); }
+    explicit StoreChoice(std::shared_ptr<StoreBackend> backend) { Store::use(std::move(backend)); }
     ~StoreChoice() { Store::use(nullptr); }
     StoreChoice(const StoreChoice&) = delete;
     StoreChoice& operator=(const StoreChoice&) = delete;
 };
 
-}  // namespace
+bool changesSettings(const Request& request) {
+    return (request.command == "set" || request.command == "reset" || request.command == "import") && !request.dryRun;
+}
 
-ExitCode runHost(const Request& request) {
+// Standard output, flushed: the data a command printed reached it, or HostError (Failure).
+// After a change was committed, only a warning: the exit code says what became of the change.
+ExitCode delivered(ExitCode code, const Request& request) {
+    if (std::cout.flush()) return code;
+    const std::string why = std::strerror(errno);
+    if (!changesSettings(request)) throw HostError(Failure, "cannot write to standard output (" + why + ")");
+    std::cerr << "cs2-host: the change was made, but its confirmation could not be written to standard output (" << why
+              << ")\n";
+    return code;
+}
+
+ExitCode run(const Request& request) {
     if (request.command == "describe") return describeSetting(request, std::cout);
     const Plan plan = planFor(request);
     const kez::lang::ThrowingAssertionHandler assertions;
     if (request.trace) kez::diag::setTraceLevel(kTraceLevel);
-    const auto backend = std::make_shared<SqliteBackend>(request.store);
-    if (backend->created()) std::cerr << "cs2-host: made a new store " << request.store << " with the factory settings\n";
-    const StoreChoice choice(backend);
+    // The plug-in first: a run that cannot load it has not touched the store.
     PluginLibrary plugin(request.plugin);
     kez::iface::vel2::IModule& module = plugin.module(kModuleName);
+    const StoreChoice choice(openStore(request.store, changesSettings(request), request.verbose, std::cerr));
     if (request.command == "lifecycle") return runLifecycle(request, plugin, module, std::cout);
     const ServingModule serving(module);
-    Session session{request, plan, serving.access(), backend, std::cout, std::cerr};
+    Session session{request, plan, serving.access(), Store::current(), std::cout, std::cerr};
     return serve(session);
 }
+
+}  // namespace
+
+ExitCode runHost(const Request& request) { return delivered(run(request), request); }
 
 }  // namespace cs2host

@@ -34,9 +34,9 @@ ExitCode runLifecycle(const Request& request, PluginLibrary& plugin, kez::iface:
             const unsigned before = framework->confirmations(info.step);
             runStep(module, info.step);
             const unsigned after = framework->confirmations(info.step);
-            out << "cycle " << cycle << "  " << std::left << std::setw(width) << info.operation << "  "
-                << std::setw(13) << (after > before ? "confirmed" : "not confirmed") << "  total " << after
-                << "  instance " << instanceState() << '\n';
+            out << "cycle " << cycle << "  " << std::left << std::setw(width) << info.operation << "  " << std::setw(13)
+                << (after > before ? "confirmed" : "not confirmed") << "  total " << after << "  instance "
+                << instanceState() << '\n';
         }
     }
     plugin.unload();

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <sstream>
+#include <iostream>
 
 #include "Exchange.h"
 #include "ExitCode.h"
@@ -21,13 +21,23 @@ Change assignment(const std::string& argument) {
     return Change{&setting, parseValue(setting, argument.substr(equals + 1))};
 }
 
+// Every assignment, or HostError (Usage) naming each one that is wrong, not only the first.
 std::vector<Change> assignments(const Request& request) {
     std::vector<Change> changes;
-    for (const std::string& argument : request.arguments) changes.push_back(assignment(argument));
+    std::string refusals;
+    for (const std::string& argument : request.arguments) {
+        try {
+            changes.push_back(assignment(argument));
+        } catch (const HostError& refused) {
+            refusals += (refusals.empty() ? "" : "\ncs2-host: ") + std::string(refused.what());
+        }
+    }
+    if (!refusals.empty()) throw HostError(Usage, refusals);
     return changes;
 }
 
 std::vector<Change> resets(const Request& request) {
+    if (!request.all && request.arguments.empty()) throw HostError(Usage, "reset needs NAME ... or --all");
     std::vector<Change> changes;
     if (request.all)
         for (const Setting& setting : settings()) changes.push_back(Change{&setting, setting.factory});
@@ -38,19 +48,27 @@ std::vector<Change> resets(const Request& request) {
     return changes;
 }
 
-std::vector<Change> imports(const Request& request) {
-    std::ifstream file(request.file);
-    if (!file) throw HostError(Failure, "cannot read " + request.file + ": " + std::strerror(errno));
-    std::ostringstream text;
-    text << file.rdbuf();
-    Json document;
-    try {
-        document = Json::parse(text.str());
-    } catch (const Json::exception& error) {
-        // A syntax error, or a number too large for a double (out_of_range, not parse_error).
-        throw HostError(Usage, request.file + " is not JSON: " + error.what());
+// The document in the file, or on standard input for "-": no more than kLargestDocument
+// bytes are read, so that an endless file (/dev/zero) is refused, not read without end.
+std::string documentText(const std::string& file) {
+    std::ifstream named;
+    if (file != "-") {
+        named.open(file, std::ios::binary);
+        if (!named) throw HostError(Failure, "cannot read \"" + file + "\": " + std::strerror(errno));
     }
-    return importDocument(document);
+    std::istream& in = file == "-" ? std::cin : named;
+    std::string text(kLargestDocument + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) throw HostError(Failure, "cannot read \"" + file + "\": " + std::strerror(errno));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kLargestDocument)
+        throw HostError(Usage, '"' + file + "\" is larger than " + std::to_string(kLargestDocument) +
+                                   " bytes; a settings document is far smaller");
+    return text;
+}
+
+std::vector<Change> imports(const Request& request) {
+    return importDocument(parseDocument(documentText(request.file), '"' + request.file + '"'));
 }
 
 void refuseRepeats(const std::vector<Change>& changes) {

@@ -2,32 +2,49 @@
 
 #include "Failures.h"
 #include "Settings.h"
+#include "persist/Store.h"
+#include "persist/StoreError.h"
 
 namespace cs2host {
 
 Reading readSetting(kez::ctlrsvc::cs2::IRemAccess& access, const Setting& setting) {
     try {
-        return Reading{&setting, setting.read(access), std::nullopt};
+        return Reading{&setting, setting.read(access), std::nullopt, std::nullopt};
     } catch (const kez::lang::AssertionFailure& failure) {
-        return Reading{&setting, std::nullopt, failure.report()};
+        return Reading{&setting, std::nullopt, failure.report(), std::nullopt};
+    } catch (const kez::ctlrsvc::persistlib::DamagedAttribute& damage) {
+        return Reading{&setting, std::nullopt, std::nullopt, std::string(damage.what())};
     }
 }
 
-std::vector<Reading> readSettings(kez::ctlrsvc::cs2::IRemAccess& access) {
+std::vector<Reading> readSettings(kez::ctlrsvc::cs2::IRemAccess& access,
+                                  const std::shared_ptr<kez::ctlrsvc::persistlib::StoreBackend>& store,
+                                  const std::vector<const Setting*>& which) {
+    kez::ctlrsvc::persistlib::StoreTransaction snapshot(store,
+                                                        kez::ctlrsvc::persistlib::StoreTransaction::Kind::Reading);
     std::vector<Reading> readings;
-    for (const Setting& setting : settings()) readings.push_back(readSetting(access, setting));
+    if (which.empty())
+        for (const Setting& setting : settings()) readings.push_back(readSetting(access, setting));
+    for (const Setting* setting : which) readings.push_back(readSetting(access, *setting));
+    snapshot.commit();
     return readings;
 }
 
 ExitCode reportFailures(const std::vector<Reading>& readings, std::ostream& err) {
     ExitCode code = Success;
     for (const Reading& reading : readings) {
-        if (!reading.failure) continue;
-        err << "cs2-host: " << reading.setting->name << ": the plug-in cannot translate the stored value:\n";
-        writeReport(err, *reading.failure);
+        if (reading.value) continue;
+        const char* name = reading.setting->name;
+        if (reading.failure) {
+            err << "cs2-host: " << name << ": the plug-in cannot translate the stored value:\n";
+            writeReport(err, *reading.failure);
+        } else {
+            err << "cs2-host: " << name << ": the stored attribute is damaged: " << *reading.damage << '\n';
+        }
+        err << "cs2-host: " << name << ": \"cs2-host set " << name << "=VALUE\" or \"cs2-host reset " << name
+            << "\" replaces it\n";
         code = Untranslatable;
     }
-    if (code != Success) err << "cs2-host: nothing was changed\n";
     return code;
 }
 

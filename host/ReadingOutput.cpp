@@ -11,6 +11,7 @@ namespace cs2host {
 namespace {
 
 constexpr const char* kUntranslatable = "<not translatable>";
+constexpr const char* kDamaged = "<damaged: ";
 constexpr const char* kChangedMark = "  *";
 
 Json failureJson(const kez::lang::AssertionReport& report) {
@@ -24,7 +25,8 @@ Json failureJson(const kez::lang::AssertionReport& report) {
 }  // namespace
 
 std::string shownValue(const Reading& reading) {
-    return reading.value ? formatValue(*reading.setting, *reading.value) : kUntranslatable;
+    if (reading.value) return formatValue(*reading.setting, *reading.value);
+    return reading.damage ? kDamaged + *reading.damage + '>' : kUntranslatable;
 }
 
 void writeLines(std::ostream& out, const std::vector<Reading>& readings) {
@@ -32,17 +34,20 @@ void writeLines(std::ostream& out, const std::vector<Reading>& readings) {
     for (const Reading& reading : readings) nameWidth = std::max(nameWidth, std::strlen(reading.setting->name));
     for (const Reading& reading : readings) {
         const Setting& setting = *reading.setting;
-        out << std::left << std::setw(static_cast<int>(nameWidth)) << setting.name << "  " << std::right
-            << std::setw(3) << setting.attribute << "  " << std::left << std::setw(11) << kindName(setting.kind)
-            << "  " << shownValue(reading)
-            << (reading.changed() ? kChangedMark : "") << '\n';
+        out << std::left << std::setw(static_cast<int>(nameWidth)) << setting.name << "  " << std::right << std::setw(3)
+            << setting.attribute << "  " << std::left << std::setw(11) << kindName(setting.kind) << "  "
+            << shownValue(reading) << (reading.changed() ? kChangedMark : "") << '\n';
     }
 }
 
 Json readingJson(const Reading& reading) {
     const Setting& setting = *reading.setting;
     Json object{{"name", setting.name}, {"attribute", setting.attribute}, {"kind", kindName(setting.kind)}};
-    if (!reading.value) {
+    if (reading.damage) {
+        object["damaged"] = *reading.damage;
+        return object;
+    }
+    if (reading.failure) {
         object["error"] = failureJson(*reading.failure);
         return object;
     }

@@ -20,7 +20,8 @@ void writeLines(std::ostream& out, const std::vector<Reading>& readings);
 
 // {"name", "attribute", "kind", "value", ["number",] "changed"}, or for a value the plug-in
 // cannot translate {"name", "attribute", "kind", "error": {"component", "file", "line",
-// "operation", "message"}}.
+// "operation", "message"}}, or for a damaged attribute {"name", "attribute", "kind",
+// "damaged": "what the store says"}.
 Json readingJson(const Reading& reading);
 
 }  // namespace cs2host

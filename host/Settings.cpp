@@ -4,6 +4,7 @@
 
 #include "CaseInsensitive.h"
 #include "ExitCode.h"
+#include "Nearest.h"
 #include "SettingAccess.h"
 
 namespace cs2host {
@@ -28,8 +29,8 @@ constexpr const char* kKindNames[] = {"text", "switch", "enumeration"};
 std::vector<Setting> makeSettings() {
     return {
         setting<&IRemAccess::getText446, &IRemAccess::setText446>("text446", 446, ""),
-        setting<&IRemAccess::getRenderingIntent449, &IRemAccess::setRenderingIntent449>(
-            "renderingIntent449", 449, RenderingIntent::Perceptual),
+        setting<&IRemAccess::getRenderingIntent449, &IRemAccess::setRenderingIntent449>("renderingIntent449", 449,
+                                                                                        RenderingIntent::Perceptual),
         setting<&IRemAccess::getText447, &IRemAccess::setText447>("text447", 447, ""),
         setting<&IRemAccess::getRenderingIntent450, &IRemAccess::setRenderingIntent450>(
             "renderingIntent450", 450, RenderingIntent::RelativeColorimetric),
@@ -63,8 +64,7 @@ bool isAttributeId(const std::string& name) {
 }
 
 bool names(const Setting& setting, const std::string& name) {
-    return equalsIgnoringCase(setting.name, name) ||
-           (isAttributeId(name) && setting.attribute == std::stoi(name));
+    return equalsIgnoringCase(setting.name, name) || (isAttributeId(name) && setting.attribute == std::stoi(name));
 }
 
 template <std::size_t N>
@@ -97,8 +97,13 @@ const std::vector<Setting>& settings() {
 const Setting& findSetting(const std::string& name) {
     const std::vector<Setting>& all = settings();
     const auto found = std::find_if(all.begin(), all.end(), [&](const Setting& s) { return names(s, name); });
-    if (found == all.end())
-        throw HostError(Usage, "no setting is named \"" + name + "\" (cs2-host show lists the twenty)");
+    if (found == all.end()) {
+        std::vector<std::string_view> known;
+        for (const Setting& setting : all) known.push_back(setting.name);
+        const std::string suggestion = didYouMean(name, known);
+        throw HostError(Usage, "no setting is named \"" + name + "\"" +
+                                   (suggestion.empty() ? " (cs2-host show lists the twenty)" : suggestion));
+    }
     return *found;
 }
 

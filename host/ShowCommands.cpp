@@ -17,15 +17,17 @@ ExitCode show(Session& session, const std::vector<Reading>& readings, Json json)
 }  // namespace
 
 ExitCode showSettings(Session& session) {
-    const std::vector<Reading> readings = readSettings(session.access);
+    const std::vector<Reading> readings = readSettings(session.access, session.store);
     Json list = Json::array();
     for (const Reading& reading : readings) list.push_back(readingJson(reading));
-    return show(session, readings, Json{{"settings", std::move(list)}});
+    return show(session, readings, Json{{"store", session.request.store}, {"settings", std::move(list)}});
 }
 
 ExitCode getSetting(Session& session) {
-    const Reading reading = readSetting(session.access, *session.plan.settings.front());
-    return show(session, {reading}, readingJson(reading));
+    const std::vector<Reading> readings = readSettings(session.access, session.store, session.plan.settings);
+    Json object = readingJson(readings.front());
+    object["store"] = session.request.store;
+    return show(session, readings, std::move(object));
 }
 
 }  // namespace cs2host

@@ -4,6 +4,7 @@
 
 #include "CaseInsensitive.h"
 #include "ExitCode.h"
+#include "Utf8.h"
 
 namespace cs2host {
 
@@ -15,8 +16,8 @@ struct SwitchWord {
 };
 
 // The first two are how switches are shown; all are accepted.
-constexpr SwitchWord kSwitchWords[] = {{"on", true},   {"off", false}, {"true", true}, {"false", false},
-                                       {"yes", true},  {"no", false},  {"1", true},    {"0", false}};
+constexpr SwitchWord kSwitchWords[] = {{"on", true},  {"off", false}, {"true", true}, {"false", false},
+                                       {"yes", true}, {"no", false},  {"1", true},    {"0", false}};
 constexpr std::size_t kShownSwitchWords = 2;
 
 const char* switchWord(bool value) { return kSwitchWords[value ? 0 : 1].word; }
@@ -46,7 +47,9 @@ std::optional<std::int32_t> enumerationValue(const Setting& setting, const std::
 Value parseValue(const Setting& setting, const std::string& text) {
     switch (setting.kind) {
         case Kind::Text:
-            return Value(text);
+            if (isUtf8(text)) return Value(text);
+            throw HostError(Usage, setting.name + std::string(": the text is not valid UTF-8; a text must be, so "
+                                                              "that an export carries it unchanged"));
         case Kind::Switch:
             for (const SwitchWord& word : kSwitchWords)
                 if (equalsIgnoringCase(word.word, text)) return Value(word.value);
@@ -61,8 +64,8 @@ Value parseValue(const Setting& setting, const std::string& text) {
 }
 
 void refuseValue(const Setting& setting, const std::string& shown) {
-    throw HostError(Usage, setting.name + std::string(": ") + shown + " is not allowed; allowed: " +
-                               allowedValues(setting));
+    throw HostError(Usage,
+                    setting.name + std::string(": ") + shown + " is not allowed; allowed: " + allowedValues(setting));
 }
 
 Json jsonValue(const Setting& setting, const Value& value) {

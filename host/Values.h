@@ -11,7 +11,7 @@
 namespace cs2host {
 
 // The value text stands for; HostError (Usage) naming the allowed values when it stands
-// for none.
+// for none, or for a text that is not valid UTF-8.
 Value parseValue(const Setting& setting, const std::string& text);
 
 // The value as show prints it: a quoted text, on or off, or "name (number)".

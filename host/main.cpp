@@ -1,6 +1,7 @@
 // cs2-host: loads the colour settings plug-in and lets a person see and change the twenty
 // colour settings in a persistent store. Exit codes and output formats: cs2-host --help
 // and the README.
+#include <csignal>
 #include <iostream>
 #include <variant>
 
@@ -9,6 +10,9 @@
 #include "Host.h"
 
 int main(int argc, char** argv) {
+    // A closed pipe shows as a failed write, which the host reports, instead of ending it
+    // at once (after a change was committed, say).
+    std::signal(SIGPIPE, SIG_IGN);
     const auto parsed = cs2host::parseCommandLine(argc, argv);
     if (const auto* code = std::get_if<cs2host::ExitCode>(&parsed)) return *code;
     try {

@@ -1,4 +1,6 @@
-#include "persist/SqliteFactorySettings.h"
+#include "persist/FactorySettings.h"
+
+#include "persist/MemoryBackend.h"
 
 namespace kez::ctlrsvc::persistlib {
 
@@ -38,6 +40,24 @@ FactoryNode makeFactorySettings() {
 const FactoryNode& factorySettings() {
     static const FactoryNode settings = makeFactorySettings();
     return settings;
+}
+
+void fillWithFactorySettings(StoreBackend& store) {
+    const FactoryNode& node = factorySettings();
+    NodeKey key = store.rootKey();
+    for (const std::int32_t id : node.path) key = store.child(key, id);
+    for (const FactoryAttribute& attribute : node.attributes) {
+        if (const auto* text = std::get_if<std::string>(&attribute.value)) store.setString(key, attribute.id, *text);
+        if (const auto* flag = std::get_if<bool>(&attribute.value)) store.setBool(key, attribute.id, *flag);
+        if (const auto* record = std::get_if<RemAttributeValue>(&attribute.value))
+            store.setRecord(key, attribute.id, *record);
+    }
+}
+
+std::shared_ptr<StoreBackend> memoryStoreWithFactorySettings() {
+    auto store = std::make_shared<MemoryBackend>();
+    fillWithFactorySettings(*store);
+    return store;
 }
 
 }  // namespace kez::ctlrsvc::persistlib

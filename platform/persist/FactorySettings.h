@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "Interfaces/PersistAttributeValue.h"
+#include "persist/StoreBackend.h"
 
 namespace kez::ctlrsvc::persistlib {
 
@@ -23,5 +25,12 @@ struct FactoryNode {
 };
 
 const FactoryNode& factorySettings();
+
+// Writes the factory settings into store, making the node path where it is absent.
+void fillWithFactorySettings(StoreBackend& store);
+
+// A new memory store holding the factory settings: what a store that does not exist yet
+// shows to those who only read it.
+std::shared_ptr<StoreBackend> memoryStoreWithFactorySettings();
 
 }  // namespace kez::ctlrsvc::persistlib

@@ -17,8 +17,7 @@ constexpr const char* kKindNames[] = {kTextKind, kFlagKind, kRecordKind};
 MemoryBackend::MemoryBackend() { mNodes.push_back(Node{0, true, {}, {}}); }
 
 MemoryBackend::Node& MemoryBackend::nodeAt(NodeKey key) {
-    if (key < 0 || static_cast<std::size_t>(key) >= mNodes.size())
-        throw noNodeWithKey(key);
+    if (key < 0 || static_cast<std::size_t>(key) >= mNodes.size()) throw noNodeWithKey(key);
     return mNodes[static_cast<std::size_t>(key)];
 }
 
@@ -96,6 +95,8 @@ void MemoryBackend::beginTransaction() {
     mInTransaction = true;
     mUndo.clear();
 }
+
+void MemoryBackend::beginReadTransaction() {}
 
 void MemoryBackend::commitTransaction() {
     std::unique_lock<StripedSharedMutex> lock(mMutex);

@@ -29,6 +29,9 @@ public:
     void setBool(NodeKey node, std::int32_t id, bool flag) override;
     void removeAttribute(NodeKey node, std::int32_t id) override;
     void beginTransaction() override;
+    // The tree lives in this process alone, so there is no other process to be isolated
+    // from; reads inside it see the writes of other threads as they land.
+    void beginReadTransaction() override;
     void commitTransaction() override;
     void rollbackTransaction() noexcept override;
 

@@ -39,8 +39,7 @@ std::string Resource::describe() const {
 }
 
 StoreBackend& Resource::bound(const char* operation) const {
-    if (!isBound())
-        throw StoreError(std::string("persist: ") + operation + " on a handle that is not bound to a node");
+    if (!isBound()) throw StoreError(std::string("persist: ") + operation + " on a handle that is not bound to a node");
     return *mBackend;
 }
 
@@ -103,11 +102,11 @@ std::string Resource::getString(std::int32_t id, std::int32_t flags) const {
 
 void Resource::setAttributeValue(std::int32_t id, const RemAttributeValue& value, std::int32_t flags) {
     if (calls::active())
-        calls::record("persist.setAttributeValue",
-                      withFlags("node=" + describe() + " id=" + std::to_string(id) +
-                                    " type=" + std::to_string(value.mValueType) +
-                                    " value=" + std::to_string(value.mEnumValue) + " text=" + value.mText,
-                                flags));
+        calls::record(
+            "persist.setAttributeValue",
+            withFlags("node=" + describe() + " id=" + std::to_string(id) + " type=" + std::to_string(value.mValueType) +
+                          " value=" + std::to_string(value.mEnumValue) + " text=" + value.mText,
+                      flags));
     bound("setAttributeValue").setRecord(mKey, id, value);
 }
 

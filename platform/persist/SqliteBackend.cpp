@@ -1,8 +1,11 @@
 #include "persist/SqliteBackend.h"
 
 #include <cstdlib>
-#include <filesystem>
+#include <limits>
+#include <memory>
 
+#include "persist/FactorySettings.h"
+#include "persist/SqliteFileCheck.h"
 #include "persist/SqliteSchema.h"
 #include "persist/StoreError.h"
 
@@ -15,12 +18,18 @@ constexpr const char* kText = "text";
 constexpr const char* kFlag = "flag";
 constexpr const char* kRecord = "record";
 
-struct KindDescription {
-    const char* column;
-    const char* described;
-};
+constexpr std::int64_t kInt32Least = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t kInt32Most = std::numeric_limits<std::int32_t>::max();
 
-constexpr KindDescription kKinds[] = {{kText, kTextKind}, {kFlag, kFlagKind}, {kRecord, kRecordKind}};
+// Which parts each kind keeps, and the numbers its number part may hold.
+constexpr KindDescription kKinds[] = {
+    {kText, kTextKind, true, false, 0, 0, false},
+    {kFlag, kFlagKind, false, true, 0, 1, false},
+    {kRecord, kRecordKind, true, true, kInt32Least, kInt32Most, true},
+};
+constexpr std::size_t kTextIndex = 0;
+constexpr std::size_t kFlagIndex = 1;
+constexpr std::size_t kRecordIndex = 2;
 
 const char* describedKind(const std::string& column) {
     for (const KindDescription& kind : kKinds)
@@ -28,9 +37,32 @@ const char* describedKind(const std::string& column) {
     return "a value of unknown kind";
 }
 
-bool fileExists(const std::string& path) {
-    std::error_code ignored;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+constexpr const char* kMissingNodeName = "the settings node (missing from the store)";
+
+// Where a store opened for reading lacks a node, its key: a node without attributes.
+constexpr NodeKey kMissingNode = 0;
+
+// The connection to the store at path, for access, once everything that can be told
+// without writing says it is a store: the bytes of the file and its journal first, then a
+// connection that only reads. A reader gets a writing connection only to roll back a write
+// another process left cut short.
+std::unique_ptr<SqliteConnection> openChecked(const std::string& path, StoreAccess access) {
+    using Access = SqliteConnection::Access;
+    const StoreFileState state = inspectStoreFile(path);
+    if (access == StoreAccess::Reading && state != StoreFileState::Store)
+        throw NoStore(storeNamed(path) + " does not exist yet");
+    if (state == StoreFileState::Store) {
+        try {
+            auto reader = std::make_unique<SqliteConnection>(path, Access::Reading);
+            sqliteschema::checkStore(*reader);
+            sqliteschema::checkPages(*reader);
+            if (access == StoreAccess::Reading) return reader;
+        } catch (const StoreNeedsRollback&) {
+            // Its journal, read above, shows a store of ours; SQLite rolls it back on first use.
+        }
+    }
+    return std::make_unique<SqliteConnection>(path,
+                                              state == StoreFileState::Missing ? Access::Creating : Access::Writing);
 }
 
 }  // namespace
@@ -40,9 +72,12 @@ std::string SqliteBackend::defaultPath() {
     return named != nullptr && *named != '\0' ? named : kDefaultFile;
 }
 
-SqliteBackend::SqliteBackend(const std::string& path)
-    : mConnection(path, !fileExists(path)),
-      mCreated(sqliteschema::openOrBeginCreation(mConnection)),
+SqliteBackend::SqliteBackend(const std::string& path, StoreAccess access)
+    : mConnectionOwner(openChecked(path, access)),
+      mConnection(*mConnectionOwner),
+      mWriting(access == StoreAccess::Writing),
+      // A writer looks again at what it opened: another program may have put a file there since.
+      mCreated(mWriting && sqliteschema::openOrBeginCreation(mConnection)),
       mSelectChild(mConnection, "SELECT key FROM nodes WHERE parent = ?1 AND id = ?2"),
       mInsertChild(mConnection, "INSERT OR IGNORE INTO nodes (parent, id) VALUES (?1, ?2)"),
       mSelectAttribute(mConnection,
@@ -53,24 +88,15 @@ SqliteBackend::SqliteBackend(const std::string& path)
                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
       mDeleteAttribute(mConnection, "DELETE FROM attributes WHERE node = ?1 AND id = ?2"),
       mBegin(mConnection, "BEGIN IMMEDIATE"),
+      mBeginRead(mConnection, "BEGIN"),
       mCommit(mConnection, "COMMIT"),
       mRollback(mConnection, "ROLLBACK") {
+    if (!mWriting) return;
     if (mCreated) {
-        fill(factorySettings());
+        fillWithFactorySettings(*this);
         sqliteschema::finishCreation(mConnection);
     }
-    sqliteschema::useWriteAheadLog(mConnection);
-}
-
-void SqliteBackend::fill(const FactoryNode& node) {
-    NodeKey key = rootKey();
-    for (const std::int32_t id : node.path) key = child(key, id);
-    for (const FactoryAttribute& attribute : node.attributes) {
-        if (const auto* text = std::get_if<std::string>(&attribute.value)) setString(key, attribute.id, *text);
-        if (const auto* flag = std::get_if<bool>(&attribute.value)) setBool(key, attribute.id, *flag);
-        if (const auto* record = std::get_if<RemAttributeValue>(&attribute.value))
-            setRecord(key, attribute.id, *record);
-    }
+    sqliteschema::useRollbackJournal(mConnection);
 }
 
 NodeKey SqliteBackend::rootKey() { return sqliteschema::kRootKey; }
@@ -86,6 +112,7 @@ NodeKey SqliteBackend::child(NodeKey parent, std::int32_t id) {
     bool found = false;
     const NodeKey existing = findChild(parent, id, found);
     if (found) return existing;
+    if (!mWriting) return kMissingNode;
     // Another process may add the same child at the same moment; either insert will do.
     mInsertChild.execute(parent, id);
     const NodeKey added = findChild(parent, id, found);
@@ -95,31 +122,53 @@ NodeKey SqliteBackend::child(NodeKey parent, std::int32_t id) {
 
 bool SqliteBackend::hasAttribute(NodeKey node, std::int32_t id) {
     std::lock_guard<std::mutex> lock(mMutex);
+    if (node == kMissingNode) return false;
     SqliteStatement::Run run = mSelectAttribute.run(node, id);
     if (!run.next()) throw noNodeWithKey(node);
     return !run.isNull(2);
 }
 
-SqliteBackend::Parts SqliteBackend::read(NodeKey node, std::int32_t id, const char* kind) {
+SqliteBackend::Parts SqliteBackend::read(NodeKey node, std::int32_t id, const KindDescription& kind) {
     std::lock_guard<std::mutex> lock(mMutex);
+    if (node == kMissingNode) throw noAttribute(kMissingNodeName, id);
     SqliteStatement::Run run = mSelectAttribute.run(node, id);
     if (!run.next()) throw noNodeWithKey(node);
     const std::string where = nodeName(run.integer(1) != 0, static_cast<std::int32_t>(run.integer(0)));
     if (run.isNull(2)) throw noAttribute(where, id);
     const std::string stored = run.text(2);
-    if (stored != kind) throw otherKind(where, id, describedKind(stored), describedKind(kind));
-    return Parts{run.text(3), run.integer(4), run.integer(5)};
+    if (stored != kind.column) throw otherKind(where, id, describedKind(stored), kind.described);
+    // The schema's checks hold for rows this program writes; a file changed by other hands
+    // may hold any type in any column.
+    const auto refuse = [&](const char* part, const std::string& problem) {
+        return unfitPart(where, id, kind.described, std::string(part) + ' ' + problem);
+    };
+    const auto integer = [&](int column, const char* part, std::int64_t least, std::int64_t most) {
+        if (!run.isInteger(column)) throw refuse(part, std::string("is ") + run.typeName(column));
+        const std::int64_t value = run.integer(column);
+        if (value < least || value > most)
+            throw refuse(part,
+                         std::to_string(value) + " is beyond " + std::to_string(least) + ".." + std::to_string(most));
+        return value;
+    };
+    Parts parts{};
+    if (kind.hasText) {
+        if (!run.isText(3)) throw refuse("text", std::string("is ") + run.typeName(3));
+        parts.text = run.text(3);
+    }
+    if (kind.hasNumber) parts.number = integer(4, "number", kind.leastNumber, kind.mostNumber);
+    if (kind.hasTypeCode) parts.typeCode = integer(5, "type code", kInt32Least, kInt32Most);
+    return parts;
 }
 
 RemAttributeValue SqliteBackend::getRecord(NodeKey node, std::int32_t id) {
-    Parts parts = read(node, id, kRecord);
-    return RemAttributeValue::stored(static_cast<std::int32_t>(parts.typeCode),
-                                     static_cast<std::int32_t>(parts.number), std::move(parts.text));
+    Parts parts = read(node, id, kKinds[kRecordIndex]);
+    return RemAttributeValue::stored(static_cast<std::int32_t>(parts.typeCode), static_cast<std::int32_t>(parts.number),
+                                     std::move(parts.text));
 }
 
-bool SqliteBackend::getBool(NodeKey node, std::int32_t id) { return read(node, id, kFlag).number != 0; }
+bool SqliteBackend::getBool(NodeKey node, std::int32_t id) { return read(node, id, kKinds[kFlagIndex]).number != 0; }
 
-std::string SqliteBackend::getString(NodeKey node, std::int32_t id) { return read(node, id, kText).text; }
+std::string SqliteBackend::getString(NodeKey node, std::int32_t id) { return read(node, id, kKinds[kTextIndex]).text; }
 
 void SqliteBackend::setRecord(NodeKey node, std::int32_t id, const RemAttributeValue& record) {
     std::lock_guard<std::mutex> lock(mMutex);
@@ -144,6 +193,11 @@ void SqliteBackend::removeAttribute(NodeKey node, std::int32_t id) {
 void SqliteBackend::beginTransaction() {
     std::lock_guard<std::mutex> lock(mMutex);
     mBegin.execute();
+}
+
+void SqliteBackend::beginReadTransaction() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mBeginRead.execute();
 }
 
 void SqliteBackend::commitTransaction() {

@@ -1,18 +1,34 @@
 // The settings store kept in one SQLite file that several processes may share: a write is
-// durable once it returns (write-ahead log, full synchronisation), a process waits for
-// another's lock instead of failing, and each read sees what was last committed (nothing
-// is cached). Thread-safe: one lock serialises the use of the connection.
+// durable once it returns (rollback journal, file and directory synced), a process waits
+// for another's lock instead of failing, and each read sees what was last committed
+// (nothing is cached). Thread-safe: one lock serialises the use of the connection.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "persist/SqliteConnection.h"
-#include "persist/SqliteFactorySettings.h"
 #include "persist/SqliteStatement.h"
 #include "persist/StoreBackend.h"
 
 namespace kez::ctlrsvc::persistlib {
+
+// Reading never writes the file nor makes one beside it, and needs read permission only
+// (except to roll back a write another process left cut short); writing makes a missing
+// store.
+enum class StoreAccess { Reading, Writing };
+
+// What the kind column keeps for a kind, and which of an attribute's parts it uses.
+struct KindDescription {
+    const char* column;
+    const char* described;  // as messages name it
+    bool hasText;
+    bool hasNumber;
+    std::int64_t leastNumber;
+    std::int64_t mostNumber;
+    bool hasTypeCode;
+};
 
 class SqliteBackend : public StoreBackend {
 public:
@@ -22,10 +38,13 @@ public:
     // working directory.
     static std::string defaultPath();
 
-    // Opens the store at path. Where there is no file, an empty one, or an SQLite database
-    // that holds nothing yet, a store holding the factory settings is made in one transaction. Any other file that is not an intact
-    // store of this schema is refused with StoreError and left exactly as it was.
-    explicit SqliteBackend(const std::string& path);
+    // Opens the store at path. For writing, where there is no file, an empty one, or an
+    // SQLite database that holds nothing yet, a store holding the factory settings is made
+    // in one transaction; for reading, NoStore is raised there instead. Any other file
+    // that is not an intact store of this schema is refused with StoreError and left
+    // exactly as it was, with nothing new beside it. A path is a file name, never a URI.
+    // Reading a store that lacks the settings node shows every attribute as absent.
+    explicit SqliteBackend(const std::string& path, StoreAccess access = StoreAccess::Writing);
 
     // Whether opening made a new store.
     bool created() const noexcept { return mCreated; }
@@ -44,23 +63,25 @@ public:
     // Takes the store's write lock at once (waiting for another process to finish), so
     // that a transaction never fails half way for want of it.
     void beginTransaction() override;
+    void beginReadTransaction() override;
     void commitTransaction() override;
     void rollbackTransaction() noexcept override;
 
 private:
-    // The parts of an attribute of kind (as the kind column spells it); StoreError when it
-    // is absent or of another kind.
+    // The parts of an attribute of kind; DamagedAttribute when it is absent, of another
+    // kind, or holds a part that does not fit the kind.
     struct Parts {
         std::string text;
         std::int64_t number;
         std::int64_t typeCode;
     };
-    Parts read(NodeKey node, std::int32_t id, const char* kind);
+    Parts read(NodeKey node, std::int32_t id, const KindDescription& kind);
     NodeKey findChild(NodeKey parent, std::int32_t id, bool& found);
-    void fill(const FactoryNode& node);
 
     std::mutex mMutex;
-    SqliteConnection mConnection;
+    const std::unique_ptr<SqliteConnection> mConnectionOwner;
+    SqliteConnection& mConnection;
+    const bool mWriting;
     const bool mCreated;
     SqliteStatement mSelectChild;
     SqliteStatement mInsertChild;
@@ -68,6 +89,7 @@ private:
     SqliteStatement mWriteAttribute;
     SqliteStatement mDeleteAttribute;
     SqliteStatement mBegin;
+    SqliteStatement mBeginRead;
     SqliteStatement mCommit;
     SqliteStatement mRollback;
 };

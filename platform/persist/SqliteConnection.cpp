@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "persist/SqliteFileCheck.h"
 #include "persist/SqliteStatement.h"
 #include "persist/StoreError.h"
 
@@ -18,6 +19,9 @@ struct Failure {
     const char* meaning;
 };
 
+constexpr const char* kCannotBeWritten =
+    "cannot be written: writing needs write permission on the file and its directory";
+
 // What a failure means to the person running the program, by SQLite's primary code.
 constexpr Failure kFailures[] = {
     {SQLITE_BUSY, "is locked by another program"},
@@ -25,34 +29,46 @@ constexpr Failure kFailures[] = {
     {SQLITE_NOTADB, "is not a settings store: it is not an SQLite database"},
     {SQLITE_CORRUPT, "is damaged"},
     {SQLITE_CANTOPEN, "cannot be opened"},
-    {SQLITE_READONLY, "cannot be written"},
-    {SQLITE_PERM, "cannot be written"},
+    {SQLITE_READONLY, kCannotBeWritten},
+    {SQLITE_PERM, kCannotBeWritten},
     {SQLITE_FULL, "cannot grow: the disk is full"},
     {SQLITE_IOERR, "cannot be read or written"},
 };
 
-// The meaning of code, or null for a failure that only the SQL and SQLite's words explain.
 constexpr int kRetryMilliseconds = 5;
 
+// The meaning of code, or null for a failure that only the SQL and SQLite's words explain.
 const char* meaningOf(int code) {
     for (const Failure& failure : kFailures)
         if (failure.code == (code & 0xff)) return failure.meaning;
     return nullptr;
 }
 
+constexpr int kOpenFlags[] = {SQLITE_OPEN_READONLY, SQLITE_OPEN_READWRITE, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE};
+
+// What a person can do about a file that cannot be opened.
+std::string adviceFor(int code, SqliteConnection::Access access) {
+    if ((code & 0xff) != SQLITE_CANTOPEN) return {};
+    return access == SqliteConnection::Access::Reading
+               ? ": reading needs read permission on the file"
+               : ": its directory must exist, and writing needs write permission on the file and its directory";
+}
+
 }  // namespace
 
-SqliteConnection::SqliteConnection(std::string path, bool create) : mPath(std::move(path)) {
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-    const int opened = sqlite3_open_v2(mPath.c_str(), &mHandle, flags, nullptr);
+SqliteConnection::SqliteConnection(std::string path, Access access) : mPath(std::move(path)) {
+    const int flags = SQLITE_OPEN_NOMUTEX | kOpenFlags[static_cast<int>(access)];
+    const int opened = sqlite3_open_v2(plainFileName(mPath).c_str(), &mHandle, flags, nullptr);
     if (opened != SQLITE_OK) {
         const int code = mHandle == nullptr ? opened : sqlite3_extended_errcode(mHandle);
-        std::string message = "persist: store " + mPath + " cannot be opened (" + sqlite3_errstr(code) + ")";
+        std::string message =
+            storeNamed(mPath) + " cannot be opened (" + sqlite3_errstr(code) + ")" + adviceFor(code, access);
         sqlite3_close(mHandle);
         throw StoreError(message);
     }
     sqlite3_extended_result_codes(mHandle, 1);
-    setCheckpointOnClose(false);
+    // The log of a write-ahead store is folded in only by an explicit change of journal mode.
+    sqlite3_db_config(mHandle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_busy_timeout(mHandle, kBusyTimeoutMilliseconds);
     // A store may come from anywhere: its schema's triggers and views get no functions with
     // side effects, and no statement may change the schema's own records.
@@ -61,7 +77,9 @@ SqliteConnection::SqliteConnection(std::string path, bool create) : mPath(std::m
         // Setting the synchronisation reads the file: one that is not a database fails here.
         execute("PRAGMA trusted_schema = OFF");
         execute("PRAGMA foreign_keys = ON");
-        execute("PRAGMA synchronous = FULL");
+        // EXTRA: the directory is synced too once the journal is deleted, so that a commit
+        // survives a power loss (the journal's deletion is what commits).
+        execute("PRAGMA synchronous = EXTRA");
     } catch (const StoreError&) {
         // No destructor runs for a constructor that raises.
         sqlite3_close_v2(mHandle);
@@ -94,18 +112,16 @@ std::string SqliteConnection::queryValueWaiting(const char* sql) {
     }
 }
 
-void SqliteConnection::setCheckpointOnClose(bool enabled) {
-    sqlite3_db_config(mHandle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, enabled ? 0 : 1, nullptr);
-}
-
 void SqliteConnection::raise(int code, const char* doing) const {
     const std::string said = sqlite3_errmsg(mHandle);
     const int primary = code & 0xff;
+    const std::string named = storeNamed(mPath);
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-        throw StoreLocked("persist: store " + mPath + ' ' + meaningOf(code) + " (" + said + ")");
-    if (const char* meaning = meaningOf(code))
-        throw StoreError("persist: store " + mPath + ' ' + meaning + " (" + said + ")");
-    throw StoreError("persist: store " + mPath + " failed at \"" + doing + "\" (" + said + ")");
+        throw StoreLocked(named + ' ' + meaningOf(code) + " (" + said + ")");
+    if (code == SQLITE_READONLY_ROLLBACK)
+        throw StoreNeedsRollback(named + " holds a write that was cut short and must be rolled back");
+    if (const char* meaning = meaningOf(code)) throw StoreError(named + ' ' + meaning + " (" + said + ")");
+    throw StoreError(named + " failed at \"" + doing + "\" (" + said + ")");
 }
 
 }  // namespace kez::ctlrsvc::persistlib

@@ -1,6 +1,7 @@
 // One SQLite connection to a settings store file, set up as every use of the store needs
-// it: extended result codes, a busy timeout, foreign keys and full synchronisation.
-// Owned by one SqliteBackend, which serialises every use of it under its own lock.
+// it: extended result codes, a busy timeout, foreign keys, defensive mode and a sync of the
+// file and its directory on every commit. Owned by one SqliteBackend, which serialises
+// every use of it under its own lock.
 #pragma once
 
 #include <string>
@@ -17,14 +18,26 @@ public:
     using StoreError::StoreError;
 };
 
+// A read found a write of another process cut short, whose rollback needs a connection
+// that may write.
+class StoreNeedsRollback : public StoreError {
+public:
+    using StoreError::StoreError;
+};
+
 class SqliteConnection {
 public:
+    enum class Access {
+        Reading,   // the file is never written
+        Writing,   // an existing file
+        Creating,  // the file is made when it is absent
+    };
+
     // How long a statement waits for another process's lock before the store counts as locked.
     static constexpr int kBusyTimeoutMilliseconds = 10000;
 
-    // Opens path for reading and writing; the file is made only when create is true.
-    // Nothing is written to the file here.
-    SqliteConnection(std::string path, bool create);
+    // Opens path, always as a file name (never as a URI). Nothing is written to the file here.
+    SqliteConnection(std::string path, Access access);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
@@ -41,13 +54,9 @@ public:
     // timeout has passed.
     std::string queryValueWaiting(const char* sql);
 
-    // Whether closing the connection may fold the write-ahead log into the file. Off from
-    // opening until the file is known to be a store, so that the log of another program's
-    // database is never folded into it.
-    void setCheckpointOnClose(bool enabled);
-
-    // Raises StoreError for result code (StoreLocked for a lock held by another program),
-    // saying what was being done.
+    // Raises StoreError for result code (StoreLocked for a lock held by another program,
+    // StoreNeedsRollback for a write to roll back on a reading connection), saying what was
+    // being done.
     [[noreturn]] void raise(int code, const char* doing) const;
 
 private:

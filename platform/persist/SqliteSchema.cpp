@@ -1,7 +1,9 @@
 #include "persist/SqliteSchema.h"
 
 #include <string>
+#include <vector>
 
+#include "persist/SqliteFileCheck.h"
 #include "persist/SqliteStatement.h"
 #include "persist/StoreError.h"
 
@@ -52,19 +54,38 @@ Identity identityOf(SqliteConnection& connection) {
     return Identity{run.integer(0), run.integer(1), run.integer(2)};
 }
 
-[[noreturn]] void refuse(const SqliteConnection& connection, const std::string& why) {
-    throw StoreError("persist: store " + connection.path() + ' ' + why);
+// Every object of a database's schema as SQLite keeps it: type, name, table and SQL.
+constexpr const char* kListSchema =
+    "SELECT type || '|' || name || '|' || tbl_name || '|' || coalesce(sql, '') FROM sqlite_schema ORDER BY 1";
+
+std::vector<std::string> schemaOf(SqliteConnection& connection) {
+    SqliteStatement statement(connection, kListSchema);
+    std::vector<std::string> objects;
+    for (SqliteStatement::Run run = statement.run(); run.next();) objects.push_back(run.text(0));
+    return objects;
 }
 
-// A store of this schema whose pages are all sound, or StoreError. A store of ours, even a
-// refused one, may have its (empty) log folded in and removed on closing.
+// The schema exactly as this program lays it out, no table, column, trigger or view more.
+const std::vector<std::string>& ownSchema() {
+    static const std::vector<std::string> objects = [] {
+        SqliteConnection scratch(":memory:", SqliteConnection::Access::Creating);
+        scratch.execute(kSchema);
+        return schemaOf(scratch);
+    }();
+    return objects;
+}
+
+[[noreturn]] void refuse(const SqliteConnection& connection, const std::string& why) {
+    throw StoreError(storeNamed(connection.path()) + ' ' + why);
+}
+
+// A store of this schema, or StoreError.
 void acceptExisting(SqliteConnection& connection, const Identity& identity) {
-    connection.setCheckpointOnClose(true);
     if (identity.version != kVersion)
-        refuse(connection, "has schema version " + std::to_string(identity.version) +
-                               "; this program reads version " + std::to_string(kVersion));
-    const std::string verdict = connection.queryValue("PRAGMA quick_check(1)");
-    if (verdict != "ok") refuse(connection, "is damaged (" + verdict + ")");
+        refuse(connection, "has schema version " + std::to_string(identity.version) + "; this program reads version " +
+                               std::to_string(kVersion));
+    if (schemaOf(connection) != ownSchema())
+        refuse(connection, "is not a settings store: its tables are not those this program makes");
 }
 
 bool isStore(const Identity& identity) { return identity.applicationId == kApplicationId; }
@@ -72,10 +93,21 @@ bool isStore(const Identity& identity) { return identity.applicationId == kAppli
 bool isEmpty(const Identity& identity) { return identity.objects == 0 && identity.version == 0; }
 
 [[noreturn]] void refuseForeign(const SqliteConnection& connection) {
-    refuse(connection, "is an SQLite database of another program, not a settings store");
+    refuse(connection, "is not a settings store: it is an SQLite database of another program");
 }
 
 }  // namespace
+
+void checkStore(SqliteConnection& connection) {
+    const Identity identity = identityOf(connection);
+    if (!isStore(identity)) refuseForeign(connection);
+    acceptExisting(connection, identity);
+}
+
+void checkPages(SqliteConnection& connection) {
+    const std::string verdict = connection.queryValue("PRAGMA quick_check(1)");
+    if (verdict != "ok") refuse(connection, "is damaged (" + verdict + ")");
+}
 
 bool openOrBeginCreation(SqliteConnection& connection) {
     Identity identity = identityOf(connection);
@@ -95,7 +127,6 @@ bool openOrBeginCreation(SqliteConnection& connection) {
     }
     if (!isEmpty(identity)) refuseForeign(connection);
     connection.execute(kSchema);
-    connection.setCheckpointOnClose(true);
     return true;
 }
 
@@ -105,9 +136,9 @@ void finishCreation(SqliteConnection& connection) {
     connection.execute(marks.c_str());
 }
 
-void useWriteAheadLog(SqliteConnection& connection) {
-    const std::string mode = connection.queryValueWaiting("PRAGMA journal_mode = WAL");
-    if (mode != "wal") refuse(connection, "cannot use write-ahead logging (journal mode stays " + mode + ")");
+void useRollbackJournal(SqliteConnection& connection) {
+    const std::string mode = connection.queryValueWaiting("PRAGMA journal_mode = DELETE");
+    if (mode != "delete") refuse(connection, "cannot use a rollback journal (journal mode stays " + mode + ")");
 }
 
 }  // namespace kez::ctlrsvc::persistlib::sqliteschema

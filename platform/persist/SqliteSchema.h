@@ -15,15 +15,25 @@ constexpr std::int32_t kVersion = 1;
 // The root node's key: the schema makes the root as node 1.
 constexpr std::int64_t kRootKey = 1;
 
-// Accepts a store of this schema that is intact (false), or begins a transaction on a
-// database that holds nothing (an empty file is one) and lays the schema out in it (true: the caller fills the store and calls
-// finishCreation). Anything else raises StoreError, and nothing has then been written.
+// Accepts a store of this schema (false), or begins a transaction on a database that
+// holds nothing (an empty file is one) and lays the schema out in it (true: the caller
+// fills the store and calls finishCreation). Anything else raises StoreError, and nothing
+// has then been written.
 bool openOrBeginCreation(SqliteConnection& connection);
+
+// Raises StoreError unless the database is a store of this schema: its marks, its version,
+// and exactly the tables, columns and indexes this program makes (no trigger, no view).
+void checkStore(SqliteConnection& connection);
+
+// Raises StoreError when a page of the file is damaged. Reads the whole file.
+void checkPages(SqliteConnection& connection);
 
 // Marks the store with its application id and schema version and commits its creation.
 void finishCreation(SqliteConnection& connection);
 
-// Switches the file to write-ahead logging (it stays so); raises when that cannot be done.
-void useWriteAheadLog(SqliteConnection& connection);
+// Puts a store that has a write-ahead log back to a rollback journal (which leaves no file
+// beside it between writes, and lets readers read with read permission alone); raises when
+// that cannot be done.
+void useRollbackJournal(SqliteConnection& connection);
 
 }  // namespace kez::ctlrsvc::persistlib::sqliteschema

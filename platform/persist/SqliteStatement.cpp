@@ -42,6 +42,20 @@ bool SqliteStatement::Run::isNull(int column) const {
     return sqlite3_column_type(mStatement.mHandle, column) == SQLITE_NULL;
 }
 
+bool SqliteStatement::Run::isInteger(int column) const {
+    return sqlite3_column_type(mStatement.mHandle, column) == SQLITE_INTEGER;
+}
+
+bool SqliteStatement::Run::isText(int column) const {
+    return sqlite3_column_type(mStatement.mHandle, column) == SQLITE_TEXT;
+}
+
+const char* SqliteStatement::Run::typeName(int column) const {
+    // Indexed by SQLite's fundamental type codes, 1 to 5.
+    static constexpr const char* kNames[] = {"", "an integer", "a real", "a text", "a blob", "null"};
+    return kNames[sqlite3_column_type(mStatement.mHandle, column)];
+}
+
 std::int64_t SqliteStatement::Run::integer(int column) const {
     return sqlite3_column_int64(mStatement.mHandle, column);
 }

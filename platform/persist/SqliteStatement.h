@@ -34,6 +34,10 @@ public:
         // Steps once: true when a row is ready to be read, false when the statement is done.
         bool next();
         bool isNull(int column) const;
+        bool isInteger(int column) const;
+        bool isText(int column) const;
+        // "an integer", "a real", "a text", "a blob" or "null".
+        const char* typeName(int column) const;
         std::int64_t integer(int column) const;
         std::string text(int column) const;
 

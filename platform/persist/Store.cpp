@@ -54,8 +54,12 @@ std::vector<std::string> Store::clients() {
     return s.clients;
 }
 
-StoreTransaction::StoreTransaction(std::shared_ptr<StoreBackend> backend) : mBackend(std::move(backend)), mOpen(true) {
-    mBackend->beginTransaction();
+StoreTransaction::StoreTransaction(std::shared_ptr<StoreBackend> backend, Kind kind)
+    : mBackend(std::move(backend)), mOpen(true) {
+    if (kind == Kind::Writing)
+        mBackend->beginTransaction();
+    else
+        mBackend->beginReadTransaction();
 }
 
 StoreTransaction::~StoreTransaction() {

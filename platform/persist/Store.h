@@ -24,10 +24,12 @@ public:
 };
 
 // Writes made through any handle of backend while it lives land together when commit is
-// called, and not at all otherwise.
+// called, and not at all otherwise. A reading transaction writes nothing: its reads see
+// one state of the store.
 class StoreTransaction {
 public:
-    explicit StoreTransaction(std::shared_ptr<StoreBackend> backend);
+    enum class Kind { Writing, Reading };
+    explicit StoreTransaction(std::shared_ptr<StoreBackend> backend, Kind kind = Kind::Writing);
     ~StoreTransaction();
     StoreTransaction(const StoreTransaction&) = delete;
     StoreTransaction& operator=(const StoreTransaction&) = delete;

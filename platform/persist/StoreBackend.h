@@ -33,6 +33,9 @@ public:
 
     // Groups writes so that they land together or not at all; not nested.
     virtual void beginTransaction() = 0;
+    // Groups reads so that they see one state of the store, whatever other processes
+    // commit meanwhile; ended by commitTransaction or rollbackTransaction. Not nested.
+    virtual void beginReadTransaction() = 0;
     virtual void commitTransaction() = 0;
     virtual void rollbackTransaction() noexcept = 0;
 };

@@ -6,13 +6,18 @@ std::string nodeName(bool isRoot, std::int32_t id) { return isRoot ? "root" : "n
 
 StoreError noNodeWithKey(std::int64_t key) { return StoreError("persist: no node with key " + std::to_string(key)); }
 
-StoreError noAttribute(const std::string& node, std::int32_t id) {
-    return StoreError("persist: " + node + " has no attribute " + std::to_string(id));
+DamagedAttribute noAttribute(const std::string& node, std::int32_t id) {
+    return DamagedAttribute("persist: " + node + " has no attribute " + std::to_string(id));
 }
 
-StoreError otherKind(const std::string& node, std::int32_t id, const char* held, const char* wanted) {
-    return StoreError("persist: attribute " + std::to_string(id) + " of " + node + " holds " + held + ", not " +
-                      wanted);
+DamagedAttribute otherKind(const std::string& node, std::int32_t id, const char* held, const char* wanted) {
+    return DamagedAttribute("persist: attribute " + std::to_string(id) + " of " + node + " holds " + held + ", not " +
+                            wanted);
+}
+
+DamagedAttribute unfitPart(const std::string& node, std::int32_t id, const char* wanted, const std::string& what) {
+    return DamagedAttribute("persist: attribute " + std::to_string(id) + " of " + node + " should hold " + wanted +
+                            " but its " + what);
 }
 
 }  // namespace kez::ctlrsvc::persistlib

@@ -96,7 +96,8 @@ inline StripedSharedMutex::StripedSharedMutex()
     check(pthread_rwlockattr_init(&attributes), "pthread_rwlockattr_init");
     // Readers re-lock at once and all the time; without writer preference a write could wait forever.
     pthread_rwlockattr_setkind_np(&attributes, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
-    for (std::size_t i = 0; i < mCount; ++i) check(pthread_rwlock_init(&mStripes[i].lock, &attributes), "pthread_rwlock_init");
+    for (std::size_t i = 0; i < mCount; ++i)
+        check(pthread_rwlock_init(&mStripes[i].lock, &attributes), "pthread_rwlock_init");
     pthread_rwlockattr_destroy(&attributes);
 }
 

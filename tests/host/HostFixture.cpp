@@ -32,6 +32,11 @@ std::string HostFixture::exported() const {
     return result.out;
 }
 
+void HostFixture::makeStore() const {
+    const HostResult result = host({"reset", "--all", "--quiet"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+}
+
 namespace {
 
 int collectRow(void* rows, int columns, char** values, char**) {

@@ -25,6 +25,8 @@ public:
     HostResult host(const std::vector<std::string>& arguments) const;
     // What export prints for store(); fails the test unless it exits 0.
     std::string exported() const;
+    // Makes store() with the factory settings, as a person would (reset --all).
+    void makeStore() const;
 
 private:
     std::filesystem::path mDirectory;

@@ -41,7 +41,7 @@ protected:
 };
 
 TEST_F(HostWriters, TwoHostsInALoopNeverSeeABusyStoreAndBothLastWritesLand) {
-    ASSERT_EQ(host({"show"}).exitCode, 0);
+    makeStore();
     const Writer first{"text446", "flag485", {"on", "off", "yes"}};
     const Writer second{"text447", "renderingIntent449", {"saturation", "perceptual", "absolute", "relative"}};
     std::vector<HostResult> firstResults;
@@ -64,7 +64,7 @@ TEST_F(HostWriters, TwoHostsInALoopNeverSeeABusyStoreAndBothLastWritesLand) {
     const std::string last = std::to_string(kWritesPerHost - 1);
     EXPECT_EQ(settings["text446"], "text446-" + last);
     EXPECT_EQ(settings["text447"], "text447-" + last);
-    EXPECT_EQ(settings["flag485"], true);                            // round 59: "yes"
+    EXPECT_EQ(settings["flag485"], true);                                // round 59: "yes"
     EXPECT_EQ(settings["renderingIntent449"], "relative-colorimetric");  // round 59: "relative"
 }
 

@@ -1,0 +1,35 @@
+#include "OpenedStore.h"
+
+#include "persist/FactorySettings.h"
+#include "persist/SqliteBackend.h"
+#include "persist/StoreError.h"
+
+namespace cs2host {
+
+namespace {
+
+using kez::ctlrsvc::persistlib::SqliteBackend;
+using kez::ctlrsvc::persistlib::StoreAccess;
+
+std::string quoted(const std::string& path) { return '"' + path + '"'; }
+
+}  // namespace
+
+std::shared_ptr<kez::ctlrsvc::persistlib::StoreBackend> openStore(const std::string& path, bool writing, bool verbose,
+                                                                  std::ostream& err) {
+    if (verbose) err << "cs2-host: store " << quoted(path) << '\n';
+    if (writing) {
+        auto store = std::make_shared<SqliteBackend>(path, StoreAccess::Writing);
+        if (store->created()) err << "cs2-host: made a new store " << quoted(path) << " with the factory settings\n";
+        return store;
+    }
+    try {
+        return std::make_shared<SqliteBackend>(path, StoreAccess::Reading);
+    } catch (const kez::ctlrsvc::persistlib::NoStore&) {
+        err << "cs2-host: no store exists at " << quoted(path)
+            << " yet: these are the factory settings (set, reset and import make the store)\n";
+        return kez::ctlrsvc::persistlib::memoryStoreWithFactorySettings();
+    }
+}
+
+}  // namespace cs2host
