@@ -1,5 +1,7 @@
 #include "persist/SqliteBackend.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -46,12 +48,20 @@ constexpr NodeKey kMissingNode = 0;
 // without writing says it is a store: the bytes of the file and its journal first, then a
 // connection that only reads. A reader gets a writing connection only to roll back a write
 // another process left cut short.
+bool isStore(StoreFileState state) { return state == StoreFileState::Store || state == StoreFileState::LoggedStore; }
+
+// A store kept with a write-ahead log is read through the log's shared memory, which a
+// connection that only reads would leave behind, owned by its reader. Its owner reads it
+// through a connection that removes both files on closing.
+bool readsThroughWriter(const std::string& path, StoreFileState state) {
+    return state == StoreFileState::LoggedStore && ::access(path.c_str(), W_OK) == 0;
+}
+
 std::unique_ptr<SqliteConnection> openChecked(const std::string& path, StoreAccess access) {
     using Access = SqliteConnection::Access;
     const StoreFileState state = inspectStoreFile(path);
-    if (access == StoreAccess::Reading && state != StoreFileState::Store)
-        throw NoStore(storeNamed(path) + " does not exist yet");
-    if (state == StoreFileState::Store) {
+    if (access == StoreAccess::Reading && !isStore(state)) throw NoStore(storeNamed(path) + " does not exist yet");
+    if (isStore(state) && !(access == StoreAccess::Reading && readsThroughWriter(path, state))) {
         try {
             auto reader = std::make_unique<SqliteConnection>(path, Access::Reading);
             sqliteschema::checkStore(*reader);
@@ -61,8 +71,14 @@ std::unique_ptr<SqliteConnection> openChecked(const std::string& path, StoreAcce
             // Its journal, read above, shows a store of ours; SQLite rolls it back on first use.
         }
     }
-    return std::make_unique<SqliteConnection>(path,
-                                              state == StoreFileState::Missing ? Access::Creating : Access::Writing);
+    auto connection =
+        std::make_unique<SqliteConnection>(path, state == StoreFileState::Missing ? Access::Creating : Access::Writing);
+    if (access == StoreAccess::Reading) {
+        sqliteschema::checkStore(*connection);
+        sqliteschema::checkPages(*connection);
+        connection->removeLogOnClose();
+    }
+    return connection;
 }
 
 }  // namespace

@@ -36,6 +36,9 @@ constexpr Failure kFailures[] = {
 };
 
 constexpr int kRetryMilliseconds = 5;
+// How often a connection looks again at a lock another program holds. SQLite's own timeout
+// sleeps ever longer, so that a reader may miss every gap between a busy writer's commits.
+constexpr auto kLockRetry = std::chrono::microseconds(250);
 
 // The meaning of code, or null for a failure that only the SQL and SQLite's words explain.
 const char* meaningOf(int code) {
@@ -69,7 +72,7 @@ SqliteConnection::SqliteConnection(std::string path, Access access) : mPath(std:
     sqlite3_extended_result_codes(mHandle, 1);
     // The log of a write-ahead store is folded in only by an explicit change of journal mode.
     sqlite3_db_config(mHandle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_busy_timeout(mHandle, kBusyTimeoutMilliseconds);
+    sqlite3_busy_handler(mHandle, &SqliteConnection::waitForLock, this);
     // A store may come from anywhere: its schema's triggers and views get no functions with
     // side effects, and no statement may change the schema's own records.
     sqlite3_db_config(mHandle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -111,6 +114,17 @@ std::string SqliteConnection::queryValueWaiting(const char* sql) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kRetryMilliseconds));
     }
 }
+
+int SqliteConnection::waitForLock(void* connection, int attempts) {
+    auto& self = *static_cast<SqliteConnection*>(connection);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempts == 0) self.mLockWaitDeadline = now + std::chrono::milliseconds(kBusyTimeoutMilliseconds);
+    if (now >= self.mLockWaitDeadline) return 0;
+    std::this_thread::sleep_for(kLockRetry);
+    return 1;
+}
+
+void SqliteConnection::removeLogOnClose() { sqlite3_db_config(mHandle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr); }
 
 void SqliteConnection::raise(int code, const char* doing) const {
     const std::string said = sqlite3_errmsg(mHandle);

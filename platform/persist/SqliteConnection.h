@@ -4,6 +4,7 @@
 // every use of it under its own lock.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "persist/StoreError.h"
@@ -54,14 +55,22 @@ public:
     // timeout has passed.
     std::string queryValueWaiting(const char* sql);
 
+    // Lets closing fold the write-ahead log into the file and remove it with its shared
+    // memory, as the last connection to a store kept with a log does.
+    void removeLogOnClose();
+
     // Raises StoreError for result code (StoreLocked for a lock held by another program,
     // StoreNeedsRollback for a write to roll back on a reading connection), saying what was
     // being done.
     [[noreturn]] void raise(int code, const char* doing) const;
 
 private:
+    // SQLite's busy handler: waits a little for another program's lock, up to the timeout.
+    static int waitForLock(void* connection, int attempts);
+
     std::string mPath;
     sqlite3* mHandle = nullptr;
+    std::chrono::steady_clock::time_point mLockWaitDeadline;
 };
 
 }  // namespace kez::ctlrsvc::persistlib

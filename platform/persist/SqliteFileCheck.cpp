@@ -28,6 +28,8 @@ constexpr std::size_t kPageCountAt = 28;
 constexpr std::size_t kSchemaCookieAt = 40;
 constexpr std::size_t kUserVersionAt = 60;
 constexpr std::size_t kApplicationIdAt = 68;
+constexpr std::size_t kReadVersionAt = 19;
+constexpr unsigned char kWriteAheadVersion = 2;
 constexpr std::size_t kJournalOriginalPagesAt = 16;
 constexpr std::size_t kJournalSectorSizeAt = 20;
 constexpr std::size_t kJournalPageSizeAt = 24;
@@ -125,7 +127,7 @@ StoreFileState judge(const std::string& path, const Header& header, bool pending
     if (version != static_cast<std::uint32_t>(sqliteschema::kVersion))
         refuse(path, "has schema version " + std::to_string(version) + "; this program reads version " +
                          std::to_string(sqliteschema::kVersion));
-    return StoreFileState::Store;
+    return header[kReadVersionAt] == kWriteAheadVersion ? StoreFileState::LoggedStore : StoreFileState::Store;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ enum class StoreFileState {
     Empty,        // an empty file, or an SQLite database that holds nothing yet
     Interrupted,  // a store whose creation was cut short: rolling back its journal empties it
     Store,        // a settings store of this schema (perhaps with a write to roll back)
+    LoggedStore,  // such a store kept with a write-ahead log, as earlier versions kept it
 };
 
 // The state of the file at path. Raises StoreError, naming the file in quotes, for a path

@@ -131,11 +131,19 @@ const Refusal kRefusals[] = {
      {"set", "overruleEmbeddedProfileIntent548=3"},
      "allowed: off (0), rendering-intent (1), profile-and-rendering-intent (2)"},
     {"UnknownSetting", {"get", "flag999"}, "no setting is named \"flag999\""},
+    {"MistypedSetting", {"get", "renderingIntent49"}, "(did you mean \"renderingIntent449\"?)"},
+    {"MistypedCommand", {"--store", "x.db", "shwo"}, "cs2-host: no command \"shwo\" (did you mean \"show\"?)"},
+    {"EveryBadValueOfOneSet",
+     {"set", "485=maybe", "text446=fine", "449=vivid"},
+     "flag485: \"maybe\" is not allowed; allowed: on, off (also true, false, yes, no, 1, 0)\n"
+     "cs2-host: renderingIntent449: \"vivid\" is not allowed"},
+    {"TextThatIsNotUtf8", {"set", "text446=caf\xe9"}, "text446: the text is not valid UTF-8"},
+    {"ResetOfNothing", {"reset", "--quiet"}, "reset needs NAME ... or --all"},
     {"NoEqualsSign", {"set", "text446"}, "\"text446\" is not of the form NAME=VALUE"},
     {"NamedTwice", {"set", "flag485=on", "485=off"}, "flag485 is named more than once"},
     {"ResetWithoutNames", {"reset"}, "--all"},
     {"NoCommand", {}, "A subcommand is required"},
-    {"UnknownOption", {"show", "--colour"}, "--colour"},
+    {"UnknownOption", {"show", "--colour"}, "cs2-host: The following argument was not expected: --colour"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Arguments, HostRefusals, ::testing::ValuesIn(kRefusals),
@@ -211,9 +219,11 @@ TEST_F(HostCommands, ExportThenImportOnAnotherStoreGivesTheSameSettings) {
 
 struct BadDocument {
     const char* name;
-    const char* text;
+    std::string text;
     const char* message;
 };
+
+std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 void PrintTo(const BadDocument& row, std::ostream* out) { *out << row.name; }
 
@@ -230,6 +240,14 @@ TEST_P(HostBadDocuments, ImportRefusesTheWholeDocument) {
 
 const BadDocument kBadDocuments[] = {
     {"NotJson", "flag485=on", "is not JSON"},
+    {"NestedTooDeep", nested(100000), "nests deeper than 16 levels"},
+    {"MemberNamedTwice", R"({"format": "cs2-settings", "version": 1, "settings": {"flag485": true, "flag485": false}})",
+     "names \"flag485\" more than once in one object"},
+    {"TextThatIsNotUtf8", "{\"format\": \"cs2-settings\", \"version\": 1, \"settings\": {\"text446\": \"caf\xe9\"}}",
+     "ill-formed UTF-8"},
+    {"LargerThanAnyDocument",
+     R"({"format": "cs2-settings", "version": 1, "settings": {"text446": ")" + std::string(1 << 21, 'x') + "\"}}",
+     "is larger than 1048576 bytes"},
     {"NumberBeyondADouble", R"({"format": "cs2-settings", "version": 1, "settings": {"449": 1e400}})", "is not JSON"},
     {"OtherFormat", R"({"format": "other", "version": 1, "settings": {}})", "not a settings document"},
     {"LaterVersion", R"({"format": "cs2-settings", "version": 2, "settings": {}})", "version 2"},

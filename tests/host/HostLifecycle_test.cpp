@@ -25,9 +25,9 @@ TEST_F(HostLifecycle, EveryStepIsConfirmedInEachCycleAndTheInstanceLivesFromInit
         for (const auto& info : kez::iface::vel2::steps()) {
             ASSERT_TRUE(std::getline(lines, line));
             const bool withdrawn = info.step == kez::iface::vel2::Step::Terminate;
-            EXPECT_THAT(line, MatchesRegex("cycle " + std::to_string(cycle) + "  " + info.operation +
-                                           " +confirmed +total " + std::to_string(cycle) + "  instance " +
-                                           (withdrawn ? "none" : "published")));
+            EXPECT_THAT(line,
+                        MatchesRegex("cycle " + std::to_string(cycle) + "  " + info.operation + " +confirmed +total " +
+                                     std::to_string(cycle) + "  instance " + (withdrawn ? "none" : "published")));
         }
     }
     ASSERT_TRUE(std::getline(lines, line));

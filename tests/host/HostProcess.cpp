@@ -58,17 +58,29 @@ std::filesystem::path HostProcess::besideTests(const std::string& program) {
 
 HostProcess::HostProcess(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
                          const std::string& storeVariable)
+    : HostProcess(arguments, directory, HostOptions{storeVariable, {}, {}, false}) {}
+
+HostProcess::HostProcess(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
+                         const HostOptions& options)
     : mOut(outputFile("out")), mErr(outputFile("err")) {
-    std::vector<std::string> argv{besideTests(CS2_HOST_FILE).string()};
+    std::vector<std::string> argv;
+    if (options.asNobody) {
+        const std::string id = std::to_string(kNobody);
+        argv = {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"};
+    }
+    argv.push_back(besideTests(CS2_HOST_FILE).string());
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> environment = environmentWith(storeVariable);
+    std::vector<std::string> environment = environmentWith(options.storeVariable);
     std::vector<char*> argvPointers = pointersTo(argv);
     std::vector<char*> environmentPointers = pointersTo(environment);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, mOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string out = options.standardOutput.empty() ? mOut.string() : options.standardOutput;
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!options.standardInput.empty())
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, options.standardInput.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, mErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int failed =
         posix_spawn(&mPid, argvPointers[0], &actions, nullptr, argvPointers.data(), environmentPointers.data());
@@ -80,8 +92,9 @@ HostResult HostProcess::wait() {
     int status = 0;
     if (waitpid(mPid, &status, 0) != mPid) throw std::runtime_error("cannot wait for cs2-host");
     HostResult result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, contentsOf(mOut), contentsOf(mErr)};
-    std::filesystem::remove(mOut);
-    std::filesystem::remove(mErr);
+    std::error_code ignored;
+    std::filesystem::remove(mOut, ignored);
+    std::filesystem::remove(mErr, ignored);
     return result;
 }
 

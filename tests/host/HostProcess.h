@@ -17,12 +17,25 @@ struct HostResult {
     std::string err;
 };
 
+// How a host process is started, where it differs from a plain run.
+struct HostOptions {
+    std::string storeVariable;   // not empty: becomes CS2_STORE
+    std::string standardOutput;  // not empty: the file standard output goes to (say /dev/full)
+    std::string standardInput;   // not empty: the file standard input comes from
+    bool asNobody = false;       // run as the user nobody (the test must run as root)
+};
+
+// The uid and gid that asNobody runs with.
+constexpr uid_t kNobody = 65534;
+
 class HostProcess {
 public:
     // Starts cs2-host (beside this test program) with arguments in directory; storeVariable,
     // when not empty, becomes CS2_STORE.
     HostProcess(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
                 const std::string& storeVariable = {});
+    HostProcess(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
+                const HostOptions& options);
     HostProcess(const HostProcess&) = delete;
     HostProcess& operator=(const HostProcess&) = delete;
 

@@ -1,0 +1,353 @@
+// cs2-host as a careless or hostile user meets it: exports aimed at stores and other
+// files, output to a full disk, damaged attributes, readers without write permission,
+// endless input, and reads while another program writes.
+#include <gmock/gmock.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "HostFixture.h"
+
+namespace {
+
+using cs2hosttest::bytesOf;
+using cs2hosttest::filesIn;
+using cs2hosttest::HostFixture;
+using cs2hosttest::HostOptions;
+using cs2hosttest::HostProcess;
+using cs2hosttest::HostResult;
+using cs2hosttest::runSql;
+using ::testing::HasSubstr;
+using ::testing::Not;
+namespace fs = std::filesystem;
+
+class HostSafety : public HostFixture {
+protected:
+    HostResult hostWith(const std::vector<std::string>& arguments, const HostOptions& options) const {
+        std::vector<std::string> all{"--store", store().string()};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return HostProcess(all, directory(), options).wait();
+    }
+};
+
+// Where an export is aimed, and whether it may replace what is there.
+struct ExportTarget {
+    const char* name;
+    // Makes the target in directory and gives its path; the store is made already.
+    fs::path (*make)(const HostFixture& fixture);
+    bool withForce;
+    const char* refusal;  // null: the export replaces the target
+};
+
+void PrintTo(const ExportTarget& row, std::ostream* out) { *out << row.name; }
+
+fs::path theStore(const HostFixture& fixture) { return fixture.store(); }
+
+fs::path linkToTheStore(const HostFixture& fixture) {
+    fs::create_symlink(fixture.store(), fixture.directory() / "link.json");
+    return fixture.directory() / "link.json";
+}
+
+fs::path hardLinkToTheStore(const HostFixture& fixture) {
+    fs::create_hard_link(fixture.store(), fixture.directory() / "hard.json");
+    return fixture.directory() / "hard.json";
+}
+
+fs::path anotherStore(const HostFixture& fixture) {
+    const fs::path other = fixture.directory() / "other.db";
+    EXPECT_EQ(HostProcess({"--store", other.string(), "reset", "--all"}, fixture.directory()).wait().exitCode, 0);
+    return other;
+}
+
+fs::path someonesNotes(const HostFixture& fixture) {
+    std::ofstream(fixture.directory() / "notes.txt") << "not a settings document\n";
+    return fixture.directory() / "notes.txt";
+}
+
+fs::path anEarlierExport(const HostFixture& fixture) {
+    std::ofstream(fixture.directory() / "earlier.json") << fixture.exported();
+    return fixture.directory() / "earlier.json";
+}
+
+fs::path linkToAnEarlierExport(const HostFixture& fixture) {
+    fs::create_symlink(anEarlierExport(fixture), fixture.directory() / "current.json");
+    return fixture.directory() / "current.json";
+}
+
+fs::path aDirectory(const HostFixture& fixture) {
+    fs::create_directory(fixture.directory() / "folder");
+    return fixture.directory() / "folder";
+}
+
+constexpr const char* kNeverAStore = "export never replaces a store";
+
+const ExportTarget kExportTargets[] = {
+    {"TheStoreItself", &theStore, true, kNeverAStore},
+    {"SymbolicLinkToTheStore", &linkToTheStore, true, kNeverAStore},
+    {"HardLinkToTheStore", &hardLinkToTheStore, true, kNeverAStore},
+    {"AnotherStore", &anotherStore, true, "is a settings store; export never replaces a store"},
+    {"AnotherFile", &someonesNotes, false, "exists and is not a settings document; export --force replaces it"},
+    {"AnotherFileWithForce", &someonesNotes, true, nullptr},
+    {"AnEarlierExport", &anEarlierExport, false, nullptr},
+    {"LinkToAnEarlierExport", &linkToAnEarlierExport, false, nullptr},
+    {"ADirectory", &aDirectory, true, "is not a regular file"},
+};
+
+class HostExportTargets : public HostSafety, public ::testing::WithParamInterface<ExportTarget> {};
+
+TEST_P(HostExportTargets, ReplaceOnlyWhatMayBeReplacedAndLeaveNothingBeside) {
+    ASSERT_EQ(host({"set", "449=saturation"}).exitCode, 0);
+    const fs::path target = GetParam().make(*this);
+    const std::string storeBefore = bytesOf(store());
+    const std::string targetBefore = fs::is_regular_file(target) ? bytesOf(target) : "";
+    const std::vector<std::string> files = filesIn(directory());
+    std::vector<std::string> arguments{"export", target.string()};
+    if (GetParam().withForce) arguments.push_back("--force");
+    const HostResult result = host(arguments);
+    EXPECT_EQ(bytesOf(store()), storeBefore);
+    EXPECT_EQ(filesIn(directory()), files) << "a file was left or removed";
+    if (GetParam().refusal != nullptr) {
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_THAT(result.err, HasSubstr(GetParam().refusal));
+        if (fs::is_regular_file(target)) {
+            EXPECT_EQ(bytesOf(target), targetBefore);
+        }
+        return;
+    }
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(bytesOf(target), exported());
+    EXPECT_EQ(fs::is_symlink(target), std::string(GetParam().name).find("Link") != std::string::npos)
+        << "a link is followed, not replaced";
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, HostExportTargets, ::testing::ValuesIn(kExportTargets),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Commands whose output goes to a full disk.
+struct FullDisk {
+    const char* name;
+    std::vector<std::string> arguments;
+    int exitCode;
+    const char* message;
+};
+
+void PrintTo(const FullDisk& row, std::ostream* out) { *out << row.name; }
+
+class HostFullDisk : public HostSafety, public ::testing::WithParamInterface<FullDisk> {};
+
+constexpr const char* kCannotWrite = "cannot write to standard output (No space left on device)";
+constexpr const char* kChangeMade = "the change was made, but its confirmation could not be written";
+
+TEST_P(HostFullDisk, DataThatCannotBeWrittenFailsAChangeThatLandedDoesNot) {
+    ASSERT_EQ(host({"set", "449=absolute"}).exitCode, 0);
+    const HostResult result = hostWith(GetParam().arguments, HostOptions{{}, "/dev/full", {}, false});
+    EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.err;
+    EXPECT_THAT(result.err, HasSubstr(GetParam().message));
+}
+
+const FullDisk kFullDisks[] = {
+    {"Show", {"show"}, 1, kCannotWrite},
+    {"ShowJson", {"show", "--json"}, 1, kCannotWrite},
+    {"Get", {"get", "449"}, 1, kCannotWrite},
+    {"Describe", {"describe", "449"}, 1, kCannotWrite},
+    {"Export", {"export"}, 1, kCannotWrite},
+    {"Lifecycle", {"lifecycle"}, 1, kCannotWrite},
+    {"Set", {"set", "449=saturation"}, 0, kChangeMade},
+    {"Reset", {"reset", "--all"}, 0, kChangeMade},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, HostFullDisk, ::testing::ValuesIn(kFullDisks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HostSafety, AChangeConfirmedIntoAClosedPipeStillSucceedsAndLands) {
+    makeStore();
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    close(pipeEnds[0]);
+    const HostResult set =
+        hostWith({"set", "449=saturation"}, HostOptions{{}, "/proc/self/fd/" + std::to_string(pipeEnds[1]), {}, false});
+    close(pipeEnds[1]);
+    EXPECT_EQ(set.exitCode, 0) << set.err;
+    EXPECT_THAT(set.err, HasSubstr(kChangeMade));
+    EXPECT_THAT(host({"get", "449"}).out, HasSubstr("saturation (2)"));
+}
+
+// A value put straight into the file that no value of its kind can be.
+struct Damage {
+    const char* name;
+    const char* setting;
+    const char* sql;
+    const char* report;  // part of what the store says
+};
+
+void PrintTo(const Damage& row, std::ostream* out) { *out << row.name; }
+
+const Damage kDamages[] = {
+    {"NumberBeyond32Bits", "renderingIntent449", "UPDATE attributes SET number = 4294967299 WHERE id = 449",
+     "its number 4294967299 is beyond -2147483648..2147483647"},
+    {"RealNumber", "renderingIntent449", "UPDATE attributes SET number = 2.5 WHERE id = 449", "its number is a real"},
+    {"TextForANumber", "imageMoireReduction486", "UPDATE attributes SET number = 'two' WHERE id = 486",
+     "its number is a text"},
+    {"TypeCodeBeyond32Bits", "monochrome381", "UPDATE attributes SET type_code = -9999999999 WHERE id = 381",
+     "its type code -9999999999 is beyond"},
+    {"BlobForAText", "text446", "UPDATE attributes SET text = X'00FF' WHERE id = 446", "its text is a blob"},
+    {"Missing", "flag485", "DELETE FROM attributes WHERE id = 485", "has no attribute 485"},
+    {"FlagWhereARecordBelongs", "forceBlackOverprint597",
+     "UPDATE attributes SET kind = 'flag', text = NULL, number = 1, type_code = NULL WHERE id = 597",
+     "holds a flag, not a value record"},
+};
+
+class HostDamagedAttributes : public HostSafety, public ::testing::WithParamInterface<Damage> {
+protected:
+    void SetUp() override {
+        makeStore();
+        runSql(store(), GetParam().sql);
+    }
+};
+
+TEST_P(HostDamagedAttributes, AreReportedForTheirSettingAndReplacedByAWrite) {
+    const std::string before = bytesOf(store());
+    const HostResult shown = host({"show"});
+    EXPECT_EQ(shown.exitCode, 3);
+    EXPECT_THAT(shown.out, HasSubstr(std::string(GetParam().setting)));
+    EXPECT_THAT(shown.out, HasSubstr("<damaged: "));
+    EXPECT_THAT(shown.out, HasSubstr(GetParam().report));
+    EXPECT_EQ(std::count(shown.out.begin(), shown.out.end(), '\n'), 20) << "the others are still shown";
+    EXPECT_THAT(shown.err, HasSubstr(std::string("cs2-host reset ") + GetParam().setting + "\" replaces it"));
+    const nlohmann::json got = nlohmann::json::parse(host({"get", GetParam().setting, "--json"}).out);
+    EXPECT_THAT(got.at("damaged").get<std::string>(), HasSubstr(GetParam().report));
+    EXPECT_FALSE(got.contains("value"));
+    EXPECT_EQ(host({"export"}).exitCode, 3);
+    EXPECT_EQ(bytesOf(store()), before) << "reading wrote to the store";
+
+    const HostResult reset = host({"reset", GetParam().setting});
+    EXPECT_EQ(reset.exitCode, 0) << reset.err;
+    EXPECT_THAT(reset.out, HasSubstr(std::string(GetParam().setting) + ": <damaged: "));
+    EXPECT_EQ(host({"show"}).exitCode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, HostDamagedAttributes, ::testing::ValuesIn(kDamages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HostSafety, AStoreWithoutTheSettingsNodeIsReadWithoutAddingItAndRepairedByReset) {
+    makeStore();
+    runSql(store(), "DELETE FROM attributes; DELETE FROM nodes WHERE key > 1");
+    const std::string before = bytesOf(store());
+    const HostResult shown = host({"show"});
+    EXPECT_EQ(shown.exitCode, 3);
+    EXPECT_THAT(shown.out, HasSubstr("<damaged: "));
+    EXPECT_EQ(bytesOf(store()), before) << "reading added nodes";
+    EXPECT_EQ(host({"reset", "--all", "--quiet"}).exitCode, 0);
+    EXPECT_EQ(host({"show"}).exitCode, 0);
+}
+
+TEST_F(HostSafety, ATextStoredAsBytesThatAreNotUtf8IsShownButNotExportedChanged) {
+    makeStore();
+    runSql(store(), "UPDATE attributes SET text = CAST(X'636166E9' AS TEXT) WHERE id = 446");
+    EXPECT_EQ(host({"show"}).exitCode, 0);
+    const HostResult exported = host({"export"});
+    EXPECT_EQ(exported.exitCode, 3);
+    EXPECT_EQ(exported.out, "");
+    EXPECT_THAT(exported.err, HasSubstr("text446: the stored text is not valid UTF-8"));
+}
+
+TEST_F(HostSafety, ImportReadsNoMoreThanADocumentFromAnEndlessFile) {
+    const HostResult refused = host({"import", "/dev/zero"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_THAT(refused.err, HasSubstr("\"/dev/zero\" is larger than 1048576 bytes"));
+    EXPECT_FALSE(fs::exists(store()));
+}
+
+TEST_F(HostSafety, ImportTakesTheDocumentFromStandardInput) {
+    ASSERT_EQ(host({"set", "449=saturation"}).exitCode, 0);
+    const fs::path document = directory() / "saved.json";
+    std::ofstream(document) << exported();
+    ASSERT_EQ(host({"reset", "--all", "--quiet"}).exitCode, 0);
+    const HostResult imported = hostWith({"import", "-"}, HostOptions{{}, {}, document.string(), false});
+    EXPECT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_EQ(imported.out, "renderingIntent449: perceptual (0) -> saturation (2)\n");
+}
+
+TEST_F(HostSafety, ADeviceIsNeverTakenForAStore) {
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"show"}, {"set", "485=on"}}) {
+        std::vector<std::string> arguments{"--store", "/dev/null"};
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        const HostResult refused = HostProcess(arguments, directory()).wait();
+        EXPECT_EQ(refused.exitCode, 1) << command[0];
+        EXPECT_THAT(refused.err, HasSubstr("\"/dev/null\" is not a settings store: it is not a regular file"));
+    }
+    EXPECT_FALSE(fs::exists("/dev/null-journal"));
+}
+
+TEST_F(HostSafety, QuietChangesPrintNothingAndLongValuesAreShortened) {
+    EXPECT_EQ(host({"set", "--quiet", "449=saturation"}).out, "");
+    const HostResult set = host({"set", "text446=" + std::string(5000, 'x')});
+    EXPECT_EQ(set.out, "text446: \"\" -> \"" + std::string(79, 'x') + "... (5002 bytes)\n");
+}
+
+TEST_F(HostSafety, AStoreKeptWithALogByAnEarlierVersionIsReadWithoutChangeOrFilesLeft) {
+    ASSERT_EQ(host({"set", "449=saturation"}).exitCode, 0);
+    ASSERT_EQ(runSql(store(), "PRAGMA journal_mode = WAL"), "wal\n");
+    const std::string before = bytesOf(store());
+    EXPECT_THAT(host({"get", "449"}).out, HasSubstr("saturation (2)"));
+    EXPECT_EQ(bytesOf(store()), before);
+    EXPECT_EQ(filesIn(directory()), std::vector<std::string>{"settings.db"});
+    EXPECT_EQ(host({"set", "449=perceptual"}).exitCode, 0);
+    EXPECT_EQ(runSql(store(), "PRAGMA journal_mode"), "delete\n");
+}
+
+// A second user who may read the store but not write it, in a directory both may write.
+TEST_F(HostSafety, AReaderWithoutWritePermissionReadsAndLeavesNothingThatStopsTheOwner) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the reader as another user";
+    ASSERT_EQ(host({"set", "449=saturation"}).exitCode, 0);
+    fs::permissions(directory(), fs::perms::all);
+    const HostOptions asNobody{{}, {}, {}, true};
+    const std::string before = bytesOf(store());
+    for (const std::vector<std::string>& reading :
+         {std::vector<std::string>{"show"}, {"get", "449"}, {"export"}, {"lifecycle"}}) {
+        const HostResult read = hostWith(reading, asNobody);
+        EXPECT_EQ(read.exitCode, 0) << reading[0] << ": " << read.err;
+    }
+    const HostResult refused = hostWith({"set", "449=perceptual"}, asNobody);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_THAT(refused.err, HasSubstr("cannot be written: writing needs write permission"));
+    EXPECT_EQ(bytesOf(store()), before);
+    EXPECT_EQ(filesIn(directory()), std::vector<std::string>{"settings.db"});
+    EXPECT_EQ(host({"set", "449=absolute"}).exitCode, 0) << "the owner can no longer write";
+}
+
+// Two settings always written together are never seen apart, however the reads and the
+// writes of another program interleave.
+TEST_F(HostSafety, EveryReadShowsOneStateOfTheStore) {
+    makeStore();
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        sqlite3* database = nullptr;
+        sqlite3_open_v2(store().c_str(), &database, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(database, 10000);
+        for (int round = 0; !stop; ++round) {
+            const std::string sql = "BEGIN IMMEDIATE; UPDATE attributes SET text = '" + std::to_string(round) +
+                                    "' WHERE id = 446; UPDATE attributes SET text = '" + std::to_string(round) +
+                                    "' WHERE id = 447; COMMIT";
+            sqlite3_exec(database, sql.c_str(), nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(database);
+    });
+    int apart = 0;
+    constexpr int kExports = 150;
+    for (int run = 0; run < kExports; ++run) {
+        const HostResult result = host({"export"});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const nlohmann::json settings = nlohmann::json::parse(result.out).at("settings");
+        apart += settings.at("text446") != settings.at("text447") ? 1 : 0;
+    }
+    stop = true;
+    writer.join();
+    EXPECT_EQ(apart, 0) << apart << " of " << kExports << " exports saw the two texts apart";
+}
+
+}  // namespace
