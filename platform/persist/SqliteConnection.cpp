@@ -100,7 +100,11 @@ void SqliteConnection::execute(const char* sql) {
 std::string SqliteConnection::queryValue(const char* sql) {
     SqliteStatement statement(*this, sql);
     SqliteStatement::Run run = statement.run();
-    return run.next() ? run.text(0) : std::string();
+    const std::string value = run.next() ? run.text(0) : std::string();
+    // To the end: a pragma that changes the file commits only then, and may fail there.
+    while (run.next()) {
+    }
+    return value;
 }
 
 std::string SqliteConnection::queryValueWaiting(const char* sql) {

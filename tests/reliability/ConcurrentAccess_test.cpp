@@ -4,14 +4,15 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <ostream>
-#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "PluginFixture.h"
+#include "ScratchDirectory.h"
 #include "cs2/IRemAccess.h"
 #include "persist/MemoryBackend.h"
 #include "persist/SqliteBackend.h"
@@ -75,8 +76,7 @@ const Setting kSettings[] = {
     text<&I::setText744, &I::getText744>(),
     text<&I::setText743, &I::getText743>(),
     text<&I::setText745, &I::getText745>(),
-    enumerated<I::MaximumCoveragePriority, 2, &I::setMaximumCoveragePriority763,
-               &I::getMaximumCoveragePriority763>(),
+    enumerated<I::MaximumCoveragePriority, 2, &I::setMaximumCoveragePriority763, &I::getMaximumCoveragePriority763>(),
     enumerated<I::ForceBlackOverprint, 4, &I::setForceBlackOverprint597, &I::getForceBlackOverprint597>(),
     flag<&I::setFlag550, &I::getFlag550>(),
 };
@@ -96,40 +96,51 @@ void runThread(IRemAccess& access, int thread, int rounds, std::atomic<int>& fai
     }
 }
 
-// A store to run on, and how many rounds: every write to the file store is a durable commit.
+// A store to run on (a file store in the test's own directory), and how many rounds: every
+// write to the file store is a durable commit.
 struct StoreCase {
     const char* name;
-    std::shared_ptr<persist::StoreBackend> (*open)();
+    std::shared_ptr<persist::StoreBackend> (*open)(const cs2test::ScratchDirectory& directory);
     int rounds;
 };
 
 const StoreCase kStores[] = {
-    {"Memory", [] { return std::shared_ptr<persist::StoreBackend>(std::make_shared<persist::MemoryBackend>()); },
+    {"Memory",
+     [](const cs2test::ScratchDirectory&) {
+         return std::shared_ptr<persist::StoreBackend>(std::make_shared<persist::MemoryBackend>());
+     },
      400},
     {"Sqlite",
-     [] {
-         const std::string path = testing::TempDir() + "cs2-concurrent-access.db";
-         std::remove(path.c_str());
-         return std::shared_ptr<persist::StoreBackend>(std::make_shared<persist::SqliteBackend>(path));
+     [](const cs2test::ScratchDirectory& directory) {
+         return std::shared_ptr<persist::StoreBackend>(
+             std::make_shared<persist::SqliteBackend>(directory.file("cs2-concurrent-access.db")));
      },
      100},
 };
 
 void PrintTo(const StoreCase& store, std::ostream* out) { *out << store.name; }
 
-class ConcurrentAccess : public cs2test::PluginFixture, public ::testing::WithParamInterface<StoreCase> {};
+// The store's directory: a base made before the plug-in fixture and removed after it,
+// once the fixture has let go of the store.
+class WithScratchDirectory {
+protected:
+    const cs2test::ScratchDirectory mScratch;
+};
+
+class ConcurrentAccess : public WithScratchDirectory,
+                         public cs2test::PluginFixture,
+                         public ::testing::WithParamInterface<StoreCase> {};
 
 TEST_P(ConcurrentAccess, EightThreadsOnDisjointAttributesEachLeaveTheirLastWrite) {
     const int rounds = GetParam().rounds;
-    persist::Store::use(GetParam().open());
+    persist::Store::use(GetParam().open(mScratch));
     module().initModule();
     const std::shared_ptr<IRemAccess> instance = IRemAccess::instance();
     IRemAccess& access = *instance;
     for (const Setting& setting : kSettings) setting.write(access, 0);
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back(runThread, std::ref(access), t, rounds, std::ref(failures));
+    for (int t = 0; t < kThreads; ++t) threads.emplace_back(runThread, std::ref(access), t, rounds, std::ref(failures));
     for (std::thread& thread : threads) thread.join();
 
     EXPECT_EQ(failures.load(), 0);

@@ -11,9 +11,13 @@
 #include <random>
 #include <string>
 
+#include "ScratchDirectory.h"
+#include "StoreIntegrity.h"
 #include "persist/SqliteBackend.h"
 
 namespace {
+
+using cs2test::integrityOf;
 
 using kez::ctlrsvc::persistlib::SqliteBackend;
 
@@ -24,22 +28,6 @@ std::string besideThisProgram(const std::string& name) {
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     const std::string program(self, length > 0 ? static_cast<std::size_t>(length) : 0);
     return program.substr(0, program.rfind('/') + 1) + name;
-}
-
-std::string integrityOf(const std::string& path) {
-    sqlite3* db = nullptr;
-    std::string answer = "cannot open";
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_exec(
-            db, "PRAGMA integrity_check",
-            [](void* out, int, char** values, char**) {
-                *static_cast<std::string*>(out) = values[0] != nullptr ? values[0] : "";
-                return 0;
-            },
-            &answer, nullptr);
-    }
-    sqlite3_close(db);
-    return answer;
 }
 
 long storedNumber(const std::string& path) {
@@ -79,8 +67,8 @@ long runAndKill(const std::string& store, int acks, int extraMicroseconds, long 
 }
 
 TEST(CrashSafety, EveryAcknowledgedWriteSurvivesSigkillAndTheStoreStaysIntact) {
-    const std::string store = testing::TempDir() + "cs2-crash-safety.db";
-    std::remove(store.c_str());
+    const cs2test::ScratchDirectory scratch;
+    const std::string store = scratch.file("cs2-crash-safety.db");
     std::mt19937 random(20261222);
     std::uniform_int_distribution<int> acks(0, 25);
     std::uniform_int_distribution<int> extra(0, 3000);
@@ -91,8 +79,10 @@ TEST(CrashSafety, EveryAcknowledgedWriteSurvivesSigkillAndTheStoreStaysIntact) {
         SCOPED_TRACE("kill " + std::to_string(kill + 1));
         const long last = runAndKill(store, acks(random), extra(random), acknowledged);
         acknowledgedWrites += last - acknowledged;
-        ASSERT_EQ(integrityOf(store), "ok");
+        // Opening the store rolls back the write the kill cut short, which a connection that
+        // only reads cannot do; the pages are checked after that.
         const long stored = storedNumber(store);
+        ASSERT_EQ(integrityOf(store), "ok");
         // The write in flight at the kill may have landed too; nothing acknowledged may be lost.
         EXPECT_GE(stored, last);
         EXPECT_LE(stored, last + 1);
@@ -101,7 +91,6 @@ TEST(CrashSafety, EveryAcknowledgedWriteSurvivesSigkillAndTheStoreStaysIntact) {
     RecordProperty("kills", kKills);
     RecordProperty("acknowledged_writes", static_cast<int>(acknowledgedWrites));
     std::printf("crash safety: %d kills, %ld acknowledged writes checked\n", kKills, acknowledgedWrites);
-    std::remove(store.c_str());
 }
 
 }  // namespace
