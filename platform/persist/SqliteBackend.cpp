@@ -44,10 +44,6 @@ constexpr const char* kMissingNodeName = "the settings node (missing from the st
 // Where a store opened for reading lacks a node, its key: a node without attributes.
 constexpr NodeKey kMissingNode = 0;
 
-// The connection to the store at path, for access, once everything that can be told
-// without writing says it is a store: the bytes of the file and its journal first, then a
-// connection that only reads. A reader gets a writing connection only to roll back a write
-// another process left cut short.
 bool isStore(StoreFileState state) { return state == StoreFileState::Store || state == StoreFileState::LoggedStore; }
 
 // A store kept with a write-ahead log is read through the log's shared memory, which a
@@ -57,27 +53,35 @@ bool readsThroughWriter(const std::string& path, StoreFileState state) {
     return state == StoreFileState::LoggedStore && ::access(path.c_str(), W_OK) == 0;
 }
 
+void checkAll(SqliteConnection& connection) {
+    sqliteschema::checkStore(connection);
+    sqliteschema::checkPages(connection);
+}
+
+// The connection to the store at path, for access, once everything that can be told
+// without writing says it is a store: the bytes of the file and its journal first, then a
+// connection that only reads. A reader gets a writing connection only to roll back a write
+// another process left cut short, or to read a store kept with a log.
 std::unique_ptr<SqliteConnection> openChecked(const std::string& path, StoreAccess access) {
     using Access = SqliteConnection::Access;
+    const bool reading = access == StoreAccess::Reading;
     const StoreFileState state = inspectStoreFile(path);
-    if (access == StoreAccess::Reading && !isStore(state)) throw NoStore(storeNamed(path) + " does not exist yet");
-    if (isStore(state) && !(access == StoreAccess::Reading && readsThroughWriter(path, state))) {
+    if (reading && !isStore(state)) throw NoStore(storeNamed(path) + " does not exist yet");
+    bool checked = false;
+    if (isStore(state) && !(reading && readsThroughWriter(path, state))) {
         try {
             auto reader = std::make_unique<SqliteConnection>(path, Access::Reading);
-            sqliteschema::checkStore(*reader);
-            sqliteschema::checkPages(*reader);
-            if (access == StoreAccess::Reading) return reader;
+            checkAll(*reader);
+            if (reading) return reader;
+            checked = true;
         } catch (const StoreNeedsRollback&) {
             // Its journal, read above, shows a store of ours; SQLite rolls it back on first use.
         }
     }
     auto connection =
         std::make_unique<SqliteConnection>(path, state == StoreFileState::Missing ? Access::Creating : Access::Writing);
-    if (access == StoreAccess::Reading) {
-        sqliteschema::checkStore(*connection);
-        sqliteschema::checkPages(*connection);
-        connection->removeLogOnClose();
-    }
+    if (isStore(state) && !checked) checkAll(*connection);
+    if (reading) connection->removeLogOnClose();
     return connection;
 }
 

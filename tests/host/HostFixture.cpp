@@ -20,10 +20,10 @@ HostFixture::~HostFixture() {
     std::filesystem::remove_all(mDirectory, ignored);
 }
 
-HostResult HostFixture::host(const std::vector<std::string>& arguments) const {
+HostResult HostFixture::host(const std::vector<std::string>& arguments, const HostOptions& options) const {
     std::vector<std::string> all{"--store", store().string()};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    return HostProcess(all, mDirectory).wait();
+    return HostProcess(all, mDirectory, options).wait();
 }
 
 std::string HostFixture::exported() const {

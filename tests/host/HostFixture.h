@@ -22,7 +22,7 @@ public:
     std::filesystem::path store() const { return mDirectory / "settings.db"; }
 
     // cs2-host --store store() arguments..., run to its end in directory().
-    HostResult host(const std::vector<std::string>& arguments) const;
+    HostResult host(const std::vector<std::string>& arguments, const HostOptions& options = {}) const;
     // What export prints for store(); fails the test unless it exits 0.
     std::string exported() const;
     // Makes store() with the factory settings, as a person would (reset --all).

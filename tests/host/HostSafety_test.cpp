@@ -25,14 +25,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 namespace fs = std::filesystem;
 
-class HostSafety : public HostFixture {
-protected:
-    HostResult hostWith(const std::vector<std::string>& arguments, const HostOptions& options) const {
-        std::vector<std::string> all{"--store", store().string()};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        return HostProcess(all, directory(), options).wait();
-    }
-};
+class HostSafety : public HostFixture {};
 
 // Where an export is aimed, and whether it may replace what is there.
 struct ExportTarget {
@@ -144,7 +137,7 @@ constexpr const char* kChangeMade = "the change was made, but its confirmation c
 
 TEST_P(HostFullDisk, DataThatCannotBeWrittenFailsAChangeThatLandedDoesNot) {
     ASSERT_EQ(host({"set", "449=absolute"}).exitCode, 0);
-    const HostResult result = hostWith(GetParam().arguments, HostOptions{{}, "/dev/full", {}, false});
+    const HostResult result = host(GetParam().arguments, HostOptions{{}, "/dev/full", {}, false});
     EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.err;
     EXPECT_THAT(result.err, HasSubstr(GetParam().message));
 }
@@ -169,7 +162,7 @@ TEST_F(HostSafety, AChangeConfirmedIntoAClosedPipeStillSucceedsAndLands) {
     ASSERT_EQ(pipe(pipeEnds), 0);
     close(pipeEnds[0]);
     const HostResult set =
-        hostWith({"set", "449=saturation"}, HostOptions{{}, "/proc/self/fd/" + std::to_string(pipeEnds[1]), {}, false});
+        host({"set", "449=saturation"}, HostOptions{{}, "/proc/self/fd/" + std::to_string(pipeEnds[1]), {}, false});
     close(pipeEnds[1]);
     EXPECT_EQ(set.exitCode, 0) << set.err;
     EXPECT_THAT(set.err, HasSubstr(kChangeMade));
@@ -267,7 +260,7 @@ TEST_F(HostSafety, ImportTakesTheDocumentFromStandardInput) {
     const fs::path document = directory() / "saved.json";
     std::ofstream(document) << exported();
     ASSERT_EQ(host({"reset", "--all", "--quiet"}).exitCode, 0);
-    const HostResult imported = hostWith({"import", "-"}, HostOptions{{}, {}, document.string(), false});
+    const HostResult imported = host({"import", "-"}, HostOptions{{}, {}, document.string(), false});
     EXPECT_EQ(imported.exitCode, 0) << imported.err;
     EXPECT_EQ(imported.out, "renderingIntent449: perceptual (0) -> saturation (2)\n");
 }
@@ -309,10 +302,10 @@ TEST_F(HostSafety, AReaderWithoutWritePermissionReadsAndLeavesNothingThatStopsTh
     const std::string before = bytesOf(store());
     for (const std::vector<std::string>& reading :
          {std::vector<std::string>{"show"}, {"get", "449"}, {"export"}, {"lifecycle"}}) {
-        const HostResult read = hostWith(reading, asNobody);
+        const HostResult read = host(reading, asNobody);
         EXPECT_EQ(read.exitCode, 0) << reading[0] << ": " << read.err;
     }
-    const HostResult refused = hostWith({"set", "449=perceptual"}, asNobody);
+    const HostResult refused = host({"set", "449=perceptual"}, asNobody);
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_THAT(refused.err, HasSubstr("cannot be written: writing needs write permission"));
     EXPECT_EQ(bytesOf(store()), before);
