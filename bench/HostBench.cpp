@@ -2,6 +2,7 @@
 // reading the same value from the same file, each started and waited for once per
 // repetition, so that the table's figures are medians of single whole-process runs. No
 // other connection to the store is open meanwhile, as when a person runs either program.
+// Both open the file read-only, as the host's get does.
 #include "Suites.h"
 
 #include <memory>
@@ -13,6 +14,7 @@
 #include "LoadedPlugin.h"
 #include "RawSqlite.h"
 #include "Suite.h"
+#include "persist/SqliteBackend.h"
 
 namespace cs2bench {
 
@@ -23,6 +25,7 @@ constexpr const char* kShellProgram = "sqlite3";
 constexpr const char* kSetting = "text446";
 constexpr std::int32_t kTextAttribute = 446;
 constexpr const char* kText = "the text that both programs read";
+constexpr const char* kShellReadOnly = "-readonly";
 // The shell's start-up file: one with nothing in it, so that a personal ~/.sqliterc stays out.
 constexpr const char* kEmptyStartupFile = "/dev/null";
 // Runs of each program; the random interleaving shuffles them among the other program's.
@@ -50,6 +53,8 @@ void runOrThrow(const Command& command) {
 }  // namespace
 
 void registerHostBenchmarks(const std::string& path) {
+    // A get does not make a missing store: opening one for writing does, if need be.
+    kez::ctlrsvc::persistlib::SqliteBackend{path};
     std::int64_t node = 0;
     {
         RawSqlite store(path);
@@ -61,7 +66,7 @@ void registerHostBenchmarks(const std::string& path) {
     const auto host = std::make_shared<const Command>(
         std::vector<std::string>{hostBesideThisProgram(), "--store", path, "get", kSetting});
     const auto shell = std::make_shared<const Command>(
-        std::vector<std::string>{kShellProgram, "-init", kEmptyStartupFile, path, select});
+        std::vector<std::string>{kShellProgram, "-init", kEmptyStartupFile, kShellReadOnly, path, select});
     std::string failure = whyNotReadingTheText(*host, kHostProgram);
     if (failure.empty()) failure = whyNotReadingTheText(*shell, kShellProgram);
     const auto setup = [failure](benchmark::State& state) {

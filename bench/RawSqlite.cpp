@@ -3,6 +3,9 @@
 #include <sqlite3.h>
 
 #include <stdexcept>
+#include <thread>
+
+#include "persist/SqliteConnection.h"
 
 namespace cs2bench {
 
@@ -15,10 +18,17 @@ constexpr const char* kSelectAttribute =
     "LEFT JOIN attributes AS a ON a.node = n.key AND a.id = ?2 WHERE n.key = ?1";
 constexpr const char* kWriteAttribute =
     "INSERT OR REPLACE INTO attributes (node, id, kind, text, number, type_code) VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
-constexpr const char* kSetUp = "PRAGMA foreign_keys = ON; PRAGMA synchronous = FULL; PRAGMA journal_mode = WAL";
+// The store's connection set-up; EXTRA also syncs the directory once the journal, whose
+// deletion commits, is gone.
+constexpr const char* kSetUp = "PRAGMA trusted_schema = OFF; PRAGMA foreign_keys = ON; PRAGMA synchronous = EXTRA";
+constexpr const char* kJournalMode = "PRAGMA journal_mode = DELETE";
+constexpr const char* kRollbackJournal = "delete";
 constexpr const char* kTextKind = "text";
 constexpr std::int64_t kRootKey = 1;
-constexpr int kBusyTimeoutMilliseconds = 10000;
+// How often the store's connections look again at a lock another process holds, and for how long.
+constexpr auto kLockRetry = std::chrono::microseconds(250);
+constexpr auto kLockWait =
+    std::chrono::milliseconds(kez::ctlrsvc::persistlib::SqliteConnection::kBusyTimeoutMilliseconds);
 constexpr std::int32_t kSettingsPath[] = {171, 134};
 
 // Binds the values in order to statement, from parameter 1.
@@ -30,9 +40,13 @@ void bindAll(sqlite3_stmt* statement, std::int64_t node, std::int32_t id) {
 }  // namespace
 
 RawSqlite::RawSqlite(const std::string& path) {
+    // As the store opens an existing file for writing, which its get reads through too.
     check(sqlite3_open_v2(path.c_str(), &mHandle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), "open");
-    sqlite3_busy_timeout(mHandle, kBusyTimeoutMilliseconds);
+    sqlite3_busy_handler(mHandle, &RawSqlite::waitForLock, this);
+    sqlite3_db_config(mHandle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     check(sqlite3_exec(mHandle, kSetUp, nullptr, nullptr, nullptr), kSetUp);
+    if (queryValue(kJournalMode) != kRollbackJournal)
+        throw std::runtime_error("bench: the store keeps no rollback journal");
     mSelectChild = prepare(kSelectChild);
     mSelectAttribute = prepare(kSelectAttribute);
     mWriteAttribute = prepare(kWriteAttribute);
@@ -49,6 +63,26 @@ sqlite3_stmt* RawSqlite::prepare(const char* sql) {
     sqlite3_stmt* statement = nullptr;
     check(sqlite3_prepare_v3(mHandle, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr), sql);
     return statement;
+}
+
+std::string RawSqlite::queryValue(const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    check(sqlite3_prepare_v2(mHandle, sql, -1, &statement, nullptr), sql);
+    const int step = sqlite3_step(statement);
+    const unsigned char* column = step == SQLITE_ROW ? sqlite3_column_text(statement, 0) : nullptr;
+    const std::string value = column != nullptr ? reinterpret_cast<const char*>(column) : "";
+    sqlite3_finalize(statement);
+    check(step, sql);
+    return value;
+}
+
+int RawSqlite::waitForLock(void* connection, int attempts) {
+    auto& self = *static_cast<RawSqlite*>(connection);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempts == 0) self.mLockWaitDeadline = now + kLockWait;
+    if (now >= self.mLockWaitDeadline) return 0;
+    std::this_thread::sleep_for(kLockRetry);
+    return 1;
 }
 
 void RawSqlite::check(int code, const char* doing) const {

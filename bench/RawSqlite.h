@@ -1,9 +1,11 @@
 // A connection of the benchmarks' own to a settings store file, running the statements the
 // SQLite store prepares for reading and writing an attribute, directly through SQLite's C
-// interface: the floor of the store's get and set. Set up as the store sets up its own
-// connection (write-ahead log, synchronous FULL, foreign keys on). One thread at a time.
+// interface: the floor of the store's get and set. Set up as the store sets up the
+// connection it writes through (rollback journal, synchronous EXTRA, the same wait for
+// another process's lock, the same pragmas). One thread at a time.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -28,9 +30,14 @@ public:
 
 private:
     sqlite3_stmt* prepare(const char* sql);
+    // The first column of the first row that fixed SQL answers ("" for none).
+    std::string queryValue(const char* sql);
     void check(int code, const char* doing) const;
+    // SQLite's busy handler: looks again at another process's lock, as the store does.
+    static int waitForLock(void* connection, int attempts);
 
     sqlite3* mHandle = nullptr;
+    std::chrono::steady_clock::time_point mLockWaitDeadline;
     sqlite3_stmt* mSelectChild = nullptr;
     sqlite3_stmt* mSelectAttribute = nullptr;
     sqlite3_stmt* mWriteAttribute = nullptr;

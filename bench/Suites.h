@@ -17,7 +17,8 @@ void registerRecordBenchmarks();
 void registerThreadScalingBenchmarks(BenchSession& session);
 // A text get and set on the SQLite store at path against the store's statements run directly.
 void registerSqliteBenchmarks(BenchSession& session, const std::string& path);
-// cs2-host get, as a whole process, against the sqlite3 shell reading the same value at path.
+// cs2-host get, as a whole process, against the sqlite3 shell reading the same value at path
+// (the store is made there first when there is none).
 void registerHostBenchmarks(const std::string& path);
 
 }  // namespace cs2bench
