@@ -1,5 +1,9 @@
 #include "Exchange.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
 #include <set>
 #include <utility>
 
@@ -78,6 +82,27 @@ private:
 };
 
 }  // namespace
+
+std::string readDocument(const std::string& file) {
+    std::ifstream named;
+    if (file != "-") {
+        named.open(file, std::ios::binary);
+        if (!named) throw HostError(Failure, "cannot read \"" + file + "\": " + std::strerror(errno));
+    }
+    std::istream& in = file == "-" ? std::cin : named;
+    std::string text;
+    char chunk[1 << 16];
+    while (text.size() <= kLargestDocument && in.read(chunk, sizeof chunk).gcount() > 0)
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) throw HostError(Failure, "cannot read \"" + file + "\": " + std::strerror(errno));
+    if (text.size() > kLargestDocument)
+        throw HostError(Usage, '"' + file + "\" is larger than " + std::to_string(kLargestDocument) +
+                                   " bytes; a settings document is far smaller");
+    // JSON has no NUL byte; a parser would take one for the end of the document.
+    if (text.find('\0') != std::string::npos)
+        throw HostError(Usage, '"' + file + "\" holds a NUL byte: it is not JSON");
+    return text;
+}
 
 Json parseDocument(const std::string& text, const std::string& source) {
     try {

@@ -15,12 +15,19 @@
 
 namespace cs2host {
 
-// A settings document is at most this large and this deeply nested.
-constexpr std::size_t kLargestDocument = 1 << 20;
+// A settings document is at most this large and this deeply nested; a text at most this
+// long, so that a document of seven such texts (each byte written as at most six) fits.
+constexpr std::size_t kLargestDocument = 64 << 20;
 constexpr int kDeepestDocument = 16;
+constexpr std::size_t kLongestText = 1 << 20;
 
 // The document of readings that all have values.
 Json exportDocument(const std::vector<Reading>& readings);
+
+// The text of the document in file, or on standard input for "-". No more than
+// kLargestDocument bytes are read, so that an endless file (/dev/zero) is refused with
+// HostError (Usage), not read without end; HostError (Failure) when it cannot be read.
+std::string readDocument(const std::string& file);
 
 // The JSON of text (read from source, as messages name it); HostError (Usage) when it is not
 // JSON, nests deeper than kDeepestDocument or names a member twice in one object.

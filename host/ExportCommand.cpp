@@ -34,7 +34,12 @@ ExitCode exportSettings(Session& session) {
         return refused;
     }
     const std::string document = dumpJson(exportDocument(readings), 2) + '\n';
-    if (session.request.file.empty())
+    if (document.size() > kLargestDocument) {
+        session.err << "cs2-host: the document would be " << document.size() << " bytes, more than import reads ("
+                    << kLargestDocument << "); no document was written\n";
+        return Untranslatable;
+    }
+    if (session.request.file.empty() || session.request.file == "-")
         session.out << document;
     else
         writeExportFile(session.request.file, document, session.request.store, session.request.force);

@@ -34,30 +34,45 @@ bool sameFile(const fs::path& one, const fs::path& other) {
     return fs::weakly_canonical(one, ignored) == fs::weakly_canonical(other, ignored);
 }
 
-std::string startOf(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::string text(kLargestDocument + 1, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(file.gcount()));
-    return text;
+// Whether the file at path holds a settings document (of any version).
+bool holdsDocument(const fs::path& path) {
+    try {
+        return isSettingsDocument(readDocument(path.string()));
+    } catch (const HostError&) {
+        return false;
+    }
 }
 
-// Raises unless target may be replaced by an export; gives the mode the new file gets.
-mode_t checkReplaceable(const fs::path& target, const std::string& store, bool force) {
+// The names SQLite gives the files it keeps beside a store.
+constexpr const char* kStoreCompanions[] = {"-journal", "-wal", "-shm"};
+
+// What the replaced file was, so that its replacement keeps its mode and its owner.
+struct Replaced {
+    mode_t mode;
+    uid_t owner;
+    gid_t group;
+    bool existed;
+};
+
+// Raises unless target may be replaced by an export.
+Replaced checkReplaceable(const fs::path& target, const std::string& store, bool force) {
+    for (const char* companion : kStoreCompanions)
+        if (sameFile(target, store + companion))
+            throw HostError(Usage, quoted(target) + " is a name the store's own files take; export never writes there");
     if (sameFile(target, store))
         throw HostError(Usage, quoted(target) + " is the settings store in use; export never replaces a store");
     struct stat status {};
     if (::stat(target.c_str(), &status) != 0) {
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        return 0666 & ~mask;
+        return Replaced{static_cast<mode_t>(0666 & ~mask), 0, 0, false};
     }
     if (!S_ISREG(status.st_mode)) throw HostError(Usage, quoted(target) + " is not a regular file");
     if (kez::ctlrsvc::persistlib::isSettingsStoreFile(target.string()))
         throw HostError(Usage, quoted(target) + " is a settings store; export never replaces a store");
-    if (!force && !isSettingsDocument(startOf(target)))
+    if (!force && !holdsDocument(target))
         throw HostError(Usage, quoted(target) + " exists and is not a settings document; export --force replaces it");
-    return status.st_mode & 07777;
+    return Replaced{static_cast<mode_t>(status.st_mode & 07777), status.st_uid, status.st_gid, true};
 }
 
 // 0, or the errno of the failure.
@@ -79,26 +94,48 @@ void syncDirectory(const fs::path& directory) {
     ::close(descriptor);
 }
 
+// A file in directory with no name yet (nothing to leave behind if the process dies), or
+// where the file system cannot do that, one with a temporary name; -1 when neither can be made.
+int unnamedFile(const fs::path& directory, const fs::path& target, std::string& temporary) {
+    const int descriptor = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (descriptor >= 0) return descriptor;
+    temporary = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
+    return ::mkstemp(temporary.data());
+}
+
+// Gives the unnamed file the name temporary, beside its target, for the rename.
+int nameOf(int descriptor, const fs::path& target, std::string& temporary) {
+    if (!temporary.empty()) return 0;
+    temporary = (target.parent_path() / ("." + target.filename().string() + ".new")).string();
+    ::unlink(temporary.c_str());
+    const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
 }  // namespace
 
 void writeExportFile(const std::string& path, const std::string& document, const std::string& store, bool force) {
     std::error_code error;
-    const fs::path target =
+    const fs::path given =
         fs::is_symlink(fs::symlink_status(path, error)) ? fs::weakly_canonical(path, error) : fs::path(path);
-    const mode_t mode = checkReplaceable(target, store, force);
-    const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string temporary = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int descriptor = ::mkstemp(temporary.data());
+    const fs::path target = given.has_parent_path() ? given : fs::path(".") / given;
+    const Replaced replaced = checkReplaceable(target, store, force);
+    std::string temporary;
+    const int descriptor = unnamedFile(target.parent_path(), target, temporary);
     if (descriptor < 0) failWriting(target, errno);
     int failure = writeAll(descriptor, document);
-    if (failure == 0 && (::fchmod(descriptor, mode) != 0 || ::fsync(descriptor) != 0)) failure = errno;
+    if (failure == 0 && ::fchmod(descriptor, replaced.mode) != 0) failure = errno;
+    // Only a privileged process may give a file away; for others the owner is theirs.
+    if (failure == 0 && replaced.existed) (void)::fchown(descriptor, replaced.owner, replaced.group);
+    if (failure == 0 && ::fsync(descriptor) != 0) failure = errno;
+    if (failure == 0) failure = nameOf(descriptor, target, temporary);
     if (::close(descriptor) != 0 && failure == 0) failure = errno;
     if (failure == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) failure = errno;
     if (failure != 0) {
-        ::unlink(temporary.c_str());
+        if (!temporary.empty()) ::unlink(temporary.c_str());
         failWriting(target, failure);
     }
-    syncDirectory(directory);
+    syncDirectory(target.parent_path());
 }
 
 }  // namespace cs2host

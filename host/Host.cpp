@@ -9,6 +9,7 @@
 #include "OpenedStore.h"
 #include "Plan.h"
 #include "ServingModule.h"
+#include "StandardOutput.h"
 #include "diag/DiagnosticsControl.h"
 #include "lang/Assertion.h"
 #include "persist/Store.h"
@@ -55,10 +56,13 @@ bool changesSettings(const Request& request) {
 
 // Standard output, flushed: the data a command printed reached it, or HostError (Failure).
 // After a change was committed, only a warning: the exit code says what became of the change.
+constexpr const char* kCannotWrite = "cannot write to standard output (";
+
 ExitCode delivered(ExitCode code, const Request& request) {
-    if (std::cout.flush()) return code;
-    const std::string why = std::strerror(errno);
-    if (!changesSettings(request)) throw HostError(Failure, "cannot write to standard output (" + why + ")");
+    const int error = StandardOutput::errorOf(std::cout);
+    if (error == 0) return code;
+    const std::string why = std::strerror(error);
+    if (!changesSettings(request)) throw HostError(Failure, kCannotWrite + why + ")");
     std::cerr << "cs2-host: the change was made, but its confirmation could not be written to standard output (" << why
               << ")\n";
     return code;
@@ -82,5 +86,12 @@ ExitCode run(const Request& request) {
 }  // namespace
 
 ExitCode runHost(const Request& request) { return delivered(run(request), request); }
+
+ExitCode deliveredHelp() {
+    const int error = StandardOutput::errorOf(std::cout);
+    if (error == 0) return Success;
+    std::cerr << "cs2-host: " << kCannotWrite << std::strerror(error) << ")\n";
+    return Failure;
+}
 
 }  // namespace cs2host

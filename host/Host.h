@@ -11,4 +11,8 @@ namespace cs2host {
 
 ExitCode runHost(const Request& request);
 
+// After --help or --version: Success once their text reached standard output, else a
+// message and Failure.
+ExitCode deliveredHelp();
+
 }  // namespace cs2host

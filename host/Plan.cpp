@@ -1,10 +1,5 @@
 #include "Plan.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iostream>
-
 #include "Exchange.h"
 #include "ExitCode.h"
 #include "Settings.h"
@@ -48,27 +43,8 @@ std::vector<Change> resets(const Request& request) {
     return changes;
 }
 
-// The document in the file, or on standard input for "-": no more than kLargestDocument
-// bytes are read, so that an endless file (/dev/zero) is refused, not read without end.
-std::string documentText(const std::string& file) {
-    std::ifstream named;
-    if (file != "-") {
-        named.open(file, std::ios::binary);
-        if (!named) throw HostError(Failure, "cannot read \"" + file + "\": " + std::strerror(errno));
-    }
-    std::istream& in = file == "-" ? std::cin : named;
-    std::string text(kLargestDocument + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) throw HostError(Failure, "cannot read \"" + file + "\": " + std::strerror(errno));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kLargestDocument)
-        throw HostError(Usage, '"' + file + "\" is larger than " + std::to_string(kLargestDocument) +
-                                   " bytes; a settings document is far smaller");
-    return text;
-}
-
 std::vector<Change> imports(const Request& request) {
-    return importDocument(parseDocument(documentText(request.file), '"' + request.file + '"'));
+    return importDocument(parseDocument(readDocument(request.file), '"' + request.file + '"'));
 }
 
 void refuseRepeats(const std::vector<Change>& changes) {

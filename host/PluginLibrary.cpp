@@ -20,8 +20,15 @@ std::string PluginLibrary::besideProgram() {
     return (program.parent_path().parent_path() / "lib" / CS2_PLUGIN_FILE).string();
 }
 
+namespace {
+
+// dlopen searches the library path for a name without a slash; the host loads the file named.
+std::string asFile(const std::string& path) { return path.find('/') == std::string::npos ? "./" + path : path; }
+
+}  // namespace
+
 PluginLibrary::PluginLibrary(std::string path)
-    : mPath(std::move(path)), mHandle(dlopen(mPath.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+    : mPath(std::move(path)), mHandle(dlopen(asFile(mPath).c_str(), RTLD_NOW | RTLD_LOCAL)) {
     if (mHandle == nullptr) throw HostError(Failure, "cannot load the plug-in: " + std::string(dlerror()));
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "CaseInsensitive.h"
+#include "Exchange.h"
 #include "ExitCode.h"
 #include "Utf8.h"
 
@@ -47,6 +48,9 @@ std::optional<std::int32_t> enumerationValue(const Setting& setting, const std::
 Value parseValue(const Setting& setting, const std::string& text) {
     switch (setting.kind) {
         case Kind::Text:
+            if (text.size() > kLongestText)
+                throw HostError(Usage, setting.name + std::string(": the text is ") + std::to_string(text.size()) +
+                                           " bytes long; a text is at most " + std::to_string(kLongestText));
             if (isUtf8(text)) return Value(text);
             throw HostError(Usage, setting.name + std::string(": the text is not valid UTF-8; a text must be, so "
                                                               "that an export carries it unchanged"));

@@ -1,13 +1,14 @@
 #include "persist/SqliteBackend.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <limits>
 #include <memory>
 
 #include "persist/FactorySettings.h"
-#include "persist/SqliteFileCheck.h"
 #include "persist/SqliteSchema.h"
 #include "persist/StoreError.h"
 
@@ -44,48 +45,77 @@ constexpr const char* kMissingNodeName = "the settings node (missing from the st
 // Where a store opened for reading lacks a node, its key: a node without attributes.
 constexpr NodeKey kMissingNode = 0;
 
-bool isStore(StoreFileState state) { return state == StoreFileState::Store || state == StoreFileState::LoggedStore; }
-
-// A store kept with a write-ahead log is read through the log's shared memory, which a
-// connection that only reads would leave behind, owned by its reader. Its owner reads it
-// through a connection that removes both files on closing.
-bool readsThroughWriter(const std::string& path, StoreFileState state) {
-    return state == StoreFileState::LoggedStore && ::access(path.c_str(), W_OK) == 0;
-}
-
 void checkAll(SqliteConnection& connection) {
     sqliteschema::checkStore(connection);
     sqliteschema::checkPages(connection);
 }
 
-// The connection to the store at path, for access, once everything that can be told
-// without writing says it is a store: the bytes of the file and its journal first, then a
-// connection that only reads. A reader gets a writing connection only to roll back a write
-// another process left cut short, or to read a store kept with a log.
-std::unique_ptr<SqliteConnection> openChecked(const std::string& path, StoreAccess access) {
-    using Access = SqliteConnection::Access;
-    const bool reading = access == StoreAccess::Reading;
-    const StoreFileState state = inspectStoreFile(path);
-    if (reading && !isStore(state)) throw NoStore(storeNamed(path) + " does not exist yet");
-    bool checked = false;
-    if (isStore(state) && !(reading && readsThroughWriter(path, state))) {
-        try {
-            auto reader = std::make_unique<SqliteConnection>(path, Access::Reading);
-            checkAll(*reader);
-            if (reading) return reader;
-            checked = true;
-        } catch (const StoreNeedsRollback&) {
-            // Its journal, read above, shows a store of ours; SQLite rolls it back on first use.
-        }
-    }
-    auto connection =
-        std::make_unique<SqliteConnection>(path, state == StoreFileState::Missing ? Access::Creating : Access::Writing);
-    if (isStore(state) && !checked) checkAll(*connection);
-    if (reading) connection->removeLogOnClose();
-    return connection;
+}  // namespace
+
+// A journal to roll back or a log to read changes the file as SQLite opens it, so what the
+// file is shows first on a private copy. A reader goes on reading the copy; a writer, once
+// the copy passed, lets SQLite do the same to the file itself.
+SqliteBackend::NewFileGuard::NewFileGuard(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 && errno == ENOENT) mPath = path;
 }
 
-}  // namespace
+SqliteBackend::NewFileGuard::~NewFileGuard() {
+    struct stat status {};
+    if (!mPath.empty() && ::stat(mPath.c_str(), &status) == 0 && status.st_size == 0) ::unlink(mPath.c_str());
+}
+
+SqliteBackend::Opened SqliteBackend::openPending(const StoreFile& file, const std::string& path, StoreAccess access) {
+    auto copy = std::make_unique<SqlitePrivateCopy>(file.real, path);
+    auto trial = std::make_unique<SqliteConnection>(copy->file(), SqliteConnection::Access::Writing, path);
+    const bool empty = sqliteschema::holdsNothing(*trial);
+    if (!empty) checkAll(*trial);
+    if (access == StoreAccess::Writing)
+        return openFile(path, empty ? StoreFileState::Empty : StoreFileState::Store, false);
+    if (empty) throw NoStore(storeNamed(path) + " does not exist yet");
+    return Opened{std::move(copy), std::move(trial)};
+}
+
+// The writing connection to the store at path once everything that can be told without
+// writing says it is a store: the bytes of the file and of what lies beside it first, then
+// (probe) a connection that only reads.
+SqliteBackend::Opened SqliteBackend::openFile(const std::string& path, StoreFileState state, bool probe) {
+    using Access = SqliteConnection::Access;
+    if (probe && state == StoreFileState::Store) {
+        auto reader = std::make_unique<SqliteConnection>(plainFileName(path), Access::Reading, path);
+        checkAll(*reader);
+    }
+    return Opened{
+        nullptr, std::make_unique<SqliteConnection>(
+                     plainFileName(path), state == StoreFileState::Missing ? Access::Creating : Access::Writing, path)};
+}
+
+SqliteBackend::Opened SqliteBackend::open(const std::string& path, StoreAccess access) {
+    constexpr int kLooks = 5;
+    for (int look = 1;; ++look) {
+        try {
+            return openAsFound(path, access);
+        } catch (const StoreChanged&) {
+            if (look == kLooks) throw;
+        }
+    }
+}
+
+SqliteBackend::Opened SqliteBackend::openAsFound(const std::string& path, StoreAccess access) {
+    const StoreFile file = inspectStoreFile(path);
+    // Each name of a file has a journal of its own: a write through one name cannot see a
+    // write cut short through another, and would be rolled back by its journal later.
+    if (access == StoreAccess::Writing && file.links > 1)
+        throw StoreError(storeNamed(path) + " has " + std::to_string(file.links) +
+                         " names (hard links), which SQLite cannot keep safe while writing; keep one name "
+                         "(a copy of the file makes a store of its own)");
+    if (file.state == StoreFileState::Pending) return openPending(file, path, access);
+    if (access == StoreAccess::Writing) return openFile(path, file.state, true);
+    if (file.state != StoreFileState::Store) throw NoStore(storeNamed(path) + " does not exist yet");
+    auto reader = std::make_unique<SqliteConnection>(plainFileName(path), SqliteConnection::Access::Reading, path);
+    checkAll(*reader);
+    return Opened{nullptr, std::move(reader)};
+}
 
 std::string SqliteBackend::defaultPath() {
     const char* named = std::getenv(kPathVariable);
@@ -93,8 +123,9 @@ std::string SqliteBackend::defaultPath() {
 }
 
 SqliteBackend::SqliteBackend(const std::string& path, StoreAccess access)
-    : mConnectionOwner(openChecked(path, access)),
-      mConnection(*mConnectionOwner),
+    : mNewFile(path),
+      mOpened(open(path, access)),
+      mConnection(*mOpened.connection),
       mWriting(access == StoreAccess::Writing),
       // A writer looks again at what it opened: another program may have put a file there since.
       mCreated(mWriting && sqliteschema::openOrBeginCreation(mConnection)),
@@ -117,6 +148,7 @@ SqliteBackend::SqliteBackend(const std::string& path, StoreAccess access)
         sqliteschema::finishCreation(mConnection);
     }
     sqliteschema::useRollbackJournal(mConnection);
+    mNewFile.keep();
 }
 
 NodeKey SqliteBackend::rootKey() { return sqliteschema::kRootKey; }

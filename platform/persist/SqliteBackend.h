@@ -9,6 +9,8 @@
 #include <string>
 
 #include "persist/SqliteConnection.h"
+#include "persist/SqliteFileCheck.h"
+#include "persist/SqlitePrivateCopy.h"
 #include "persist/SqliteStatement.h"
 #include "persist/StoreBackend.h"
 
@@ -68,6 +70,31 @@ public:
     void rollbackTransaction() noexcept override;
 
 private:
+    // The connection a store was opened with, and the private copy it reads, if any.
+    struct Opened {
+        std::unique_ptr<SqlitePrivateCopy> copy;
+        std::unique_ptr<SqliteConnection> connection;
+    };
+    // Looks again (a few times) where what lies beside the file changed while it was examined.
+    static Opened open(const std::string& path, StoreAccess access);
+    static Opened openAsFound(const std::string& path, StoreAccess access);
+    static Opened openPending(const StoreFile& file, const std::string& path, StoreAccess access);
+    static Opened openFile(const std::string& path, StoreFileState state, bool probe);
+
+    // Removes the file at its path when the store opening made it and failed (a full disk,
+    // say), so that a failed write leaves nothing new.
+    class NewFileGuard {
+    public:
+        explicit NewFileGuard(const std::string& path);
+        ~NewFileGuard();
+        NewFileGuard(const NewFileGuard&) = delete;
+        NewFileGuard& operator=(const NewFileGuard&) = delete;
+        void keep() noexcept { mPath.clear(); }
+
+    private:
+        std::string mPath;  // empty: keep whatever is there
+    };
+
     // The parts of an attribute of kind; DamagedAttribute when it is absent, of another
     // kind, or holds a part that does not fit the kind.
     struct Parts {
@@ -79,7 +106,8 @@ private:
     NodeKey findChild(NodeKey parent, std::int32_t id, bool& found);
 
     std::mutex mMutex;
-    const std::unique_ptr<SqliteConnection> mConnectionOwner;
+    NewFileGuard mNewFile;
+    const Opened mOpened;
     SqliteConnection& mConnection;
     const bool mWriting;
     const bool mCreated;

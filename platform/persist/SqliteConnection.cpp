@@ -59,9 +59,10 @@ std::string adviceFor(int code, SqliteConnection::Access access) {
 
 }  // namespace
 
-SqliteConnection::SqliteConnection(std::string path, Access access) : mPath(std::move(path)) {
+SqliteConnection::SqliteConnection(const std::string& file, Access access, std::string shownAs)
+    : mPath(shownAs.empty() ? file : std::move(shownAs)) {
     const int flags = SQLITE_OPEN_NOMUTEX | kOpenFlags[static_cast<int>(access)];
-    const int opened = sqlite3_open_v2(plainFileName(mPath).c_str(), &mHandle, flags, nullptr);
+    const int opened = sqlite3_open_v2(file.c_str(), &mHandle, flags, nullptr);
     if (opened != SQLITE_OK) {
         const int code = mHandle == nullptr ? opened : sqlite3_extended_errcode(mHandle);
         std::string message =
@@ -127,8 +128,6 @@ int SqliteConnection::waitForLock(void* connection, int attempts) {
     std::this_thread::sleep_for(kLockRetry);
     return 1;
 }
-
-void SqliteConnection::removeLogOnClose() { sqlite3_db_config(mHandle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr); }
 
 void SqliteConnection::raise(int code, const char* doing) const {
     const std::string said = sqlite3_errmsg(mHandle);

@@ -37,8 +37,9 @@ public:
     // How long a statement waits for another process's lock before the store counts as locked.
     static constexpr int kBusyTimeoutMilliseconds = 10000;
 
-    // Opens path, always as a file name (never as a URI). Nothing is written to the file here.
-    SqliteConnection(std::string path, Access access);
+    // Opens file as SQLite names files (plainFileName makes any path such a name); messages
+    // name it shownAs (by default the file itself). Nothing is written to the file here.
+    SqliteConnection(const std::string& file, Access access, std::string shownAs = {});
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
@@ -54,10 +55,6 @@ public:
     // waiting (as it does when changing the journal mode): tries again until the busy
     // timeout has passed.
     std::string queryValueWaiting(const char* sql);
-
-    // Lets closing fold the write-ahead log into the file and remove it with its shared
-    // memory, as the last connection to a store kept with a log does.
-    void removeLogOnClose();
 
     // Raises StoreError for result code (StoreLocked for a lock held by another program,
     // StoreNeedsRollback for a write to roll back on a reading connection), saying what was

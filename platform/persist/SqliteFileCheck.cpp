@@ -1,13 +1,15 @@
 #include "persist/SqliteFileCheck.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <optional>
 
 #include "persist/SqliteSchema.h"
 #include "persist/StoreError.h"
@@ -23,17 +25,13 @@ using Header = std::array<unsigned char, kHeaderSize>;
 constexpr char kDatabaseMagic[] = "SQLite format 3";  // with its terminating zero: 16 bytes
 constexpr unsigned char kJournalMagic[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
 
-// Offsets of the big-endian fields read here, in the database header and the journal header.
+// Offsets of the fields read here in the database header (numbers are big-endian).
 constexpr std::size_t kPageCountAt = 28;
 constexpr std::size_t kSchemaCookieAt = 40;
 constexpr std::size_t kUserVersionAt = 60;
 constexpr std::size_t kApplicationIdAt = 68;
 constexpr std::size_t kReadVersionAt = 19;
 constexpr unsigned char kWriteAheadVersion = 2;
-constexpr std::size_t kJournalOriginalPagesAt = 16;
-constexpr std::size_t kJournalSectorSizeAt = 20;
-constexpr std::size_t kJournalPageSizeAt = 24;
-constexpr std::size_t kJournalHeaderSize = 28;
 
 std::uint32_t bigEndianAt(const unsigned char* bytes, std::size_t at) {
     return static_cast<std::uint32_t>(bytes[at]) << 24 | static_cast<std::uint32_t>(bytes[at + 1]) << 16 |
@@ -52,73 +50,67 @@ std::size_t readAt(std::ifstream& file, std::uint64_t offset, unsigned char* int
     return static_cast<std::size_t>(file.gcount());
 }
 
-struct Journal {
-    std::uint32_t originalPages;      // the database's size before the interrupted write
-    std::optional<Header> firstPage;  // the header the database has once the journal is rolled back
+// A file SQLite keeps beside the store while it writes or reads through a log.
+struct Companion {
+    const char* suffix;
+    const unsigned char* magic;  // how such a file starts; null: any content
+    std::size_t magicSize;
 };
 
-// The rollback journal beside path when it holds a write that may have to be rolled back.
-std::optional<Journal> pendingJournal(const std::string& path) {
-    std::ifstream file(path + "-journal", std::ios::binary);
-    unsigned char head[kJournalHeaderSize];
-    if (!file || readAt(file, 0, head, sizeof head) != sizeof head ||
-        std::memcmp(head, kJournalMagic, sizeof kJournalMagic) != 0)
-        return std::nullopt;
-    Journal journal{bigEndianAt(head, kJournalOriginalPagesAt), std::nullopt};
-    const std::uint64_t sector = bigEndianAt(head, kJournalSectorSizeAt);
-    const std::uint64_t page = bigEndianAt(head, kJournalPageSizeAt);
-    if (sector < kJournalHeaderSize || page < kHeaderSize) return journal;
-    // Records follow the header's sector: a page number, the page, a checksum.
-    for (std::uint64_t at = sector;; at += 4 + page + 4) {
-        unsigned char number[4];
-        if (readAt(file, at, number, sizeof number) != sizeof number) break;
-        if (bigEndianAt(number, 0) != 1) continue;
-        Header header;
-        if (readAt(file, at + 4, header.data(), header.size()) == header.size()) journal.firstPage = header;
-        break;
-    }
-    return journal;
+constexpr unsigned char kLogMagic[] = {0x37, 0x7f, 0x06};  // then 0x82 or 0x83
+
+constexpr Companion kJournal{"-journal", kJournalMagic, sizeof kJournalMagic};
+constexpr Companion kLog{"-wal", kLogMagic, sizeof kLogMagic};
+constexpr Companion kSharedMemory{"-shm", nullptr, 0};
+
+// Whether a process writes to the database at path now: SQLite's writers hold a lock on
+// its reserved byte while their journal is live. Such a journal is no write cut short.
+bool writerHolds(const std::string& path) {
+    constexpr off_t kReservedByte = 0x40000001;
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kReservedByte;
+    lock.l_len = 1;
+    const bool held = ::fcntl(descriptor, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(descriptor);
+    return held;
 }
 
-constexpr std::size_t kLogHeaderSize = 32;
-constexpr std::size_t kFrameHeaderSize = 24;
-constexpr std::size_t kLogPageSizeAt = 8;
-constexpr std::size_t kLogSaltAt = 16;
-constexpr std::size_t kFrameSaltAt = 8;
-
-struct Log {
-    bool present;                     // a log with frames not yet folded into the file
-    std::optional<Header> firstPage;  // the header its latest frame of page 1 gives the file
-};
-
-// The write-ahead log beside path, and what it holds for the database's first page.
-Log writeAheadLog(const std::string& path) {
-    std::ifstream file(path + "-wal", std::ios::binary);
-    unsigned char head[kLogHeaderSize];
-    if (!file || readAt(file, 0, head, sizeof head) != sizeof head) return Log{false, std::nullopt};
-    Log log{true, std::nullopt};
-    const std::uint64_t page = bigEndianAt(head, kLogPageSizeAt);
-    if (page < kHeaderSize) return log;
-    // Frames of this log carry its salts; older frames beyond them do not count.
-    for (std::uint64_t at = kLogHeaderSize;; at += kFrameHeaderSize + page) {
-        unsigned char frame[kFrameHeaderSize];
-        if (readAt(file, at, frame, sizeof frame) != sizeof frame ||
-            std::memcmp(frame + kFrameSaltAt, head + kLogSaltAt, 8) != 0)
-            break;
-        if (bigEndianAt(frame, 0) != 1) continue;
-        Header header;
-        if (readAt(file, at + kFrameHeaderSize, header.data(), header.size()) == header.size()) log.firstPage = header;
-    }
-    return log;
+// Whether the companion beside path exists; raises for one SQLite would take for its own
+// although it is not (a device, a pipe that would block every opening, another file under
+// its name, which SQLite would delete).
+bool companionExists(const std::string& path, const std::string& shown, const Companion& companion) {
+    const std::string name = path + companion.suffix;
+    struct stat status {};
+    if (::stat(name.c_str(), &status) != 0) return false;
+    const std::string beside = "has \"" + shown + companion.suffix + "\" beside it, ";
+    if (!S_ISREG(status.st_mode)) refuse(shown, beside + "which is not a regular file; move it away");
+    if (companion.magic == nullptr || status.st_size == 0) return true;
+    std::ifstream file(name, std::ios::binary);
+    unsigned char start[sizeof kJournalMagic] = {};
+    readAt(file, 0, start, sizeof start);
+    // A journal whose first byte is zero is one SQLite has finished with.
+    const bool finished = companion.magic == kJournalMagic && start[0] == 0;
+    if (!finished && std::memcmp(start, companion.magic, companion.magicSize) != 0)
+        refuse(shown, beside + "which is not SQLite's; move it away");
+    return !finished && !(companion.magic == kJournalMagic && writerHolds(path));
 }
 
-StoreFileState judge(const std::string& path, const Header& header, bool pendingWrites) {
+bool isFileName(const std::string& path) {
+    const std::string last = path.substr(path.find_last_of('/') + 1);
+    return !last.empty() && last != "." && last != "..";
+}
+
+StoreFileState judge(const std::string& path, const Header& header) {
     if (std::memcmp(header.data(), kDatabaseMagic, sizeof kDatabaseMagic) != 0)
         refuse(path, "is not a settings store: it is not an SQLite database");
     const std::uint32_t applicationId = bigEndianAt(header.data(), kApplicationIdAt);
     const std::uint32_t version = bigEndianAt(header.data(), kUserVersionAt);
     if (applicationId != static_cast<std::uint32_t>(sqliteschema::kApplicationId)) {
-        const bool holdsNothing = applicationId == 0 && version == 0 && !pendingWrites &&
+        const bool holdsNothing = applicationId == 0 && version == 0 &&
                                   bigEndianAt(header.data(), kSchemaCookieAt) == 0 &&
                                   bigEndianAt(header.data(), kPageCountAt) <= 1;
         if (holdsNothing) return StoreFileState::Empty;
@@ -127,7 +119,8 @@ StoreFileState judge(const std::string& path, const Header& header, bool pending
     if (version != static_cast<std::uint32_t>(sqliteschema::kVersion))
         refuse(path, "has schema version " + std::to_string(version) + "; this program reads version " +
                          std::to_string(sqliteschema::kVersion));
-    return header[kReadVersionAt] == kWriteAheadVersion ? StoreFileState::LoggedStore : StoreFileState::Store;
+    // A store kept with a log is read through files beside it, as one with a journal is.
+    return header[kReadVersionAt] == kWriteAheadVersion ? StoreFileState::Pending : StoreFileState::Store;
 }
 
 }  // namespace
@@ -143,31 +136,35 @@ bool isSettingsStoreFile(const std::string& path) {
 std::string storeNamed(const std::string& path) { return "persist: store \"" + path + '"'; }
 
 std::string plainFileName(const std::string& path) {
-    // SQLite here takes a name beginning with "file:" for a URI; "./file:..." is a file name.
-    return path.rfind("file:", 0) == 0 ? "./" + path : path;
+    // SQLite takes a name beginning with "file:" for a URI, and ":memory:" for no file at
+    // all; "./file:..." and "./:memory:" are file names.
+    return path.rfind("file:", 0) == 0 || path == ":memory:" ? "./" + path : path;
 }
 
-StoreFileState inspectStoreFile(const std::string& path) {
+StoreFile inspectStoreFile(const std::string& path) {
+    if (!isFileName(path)) refuse(path, "is not a file name");
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
-        if (errno == ENOENT) return StoreFileState::Missing;
+        if (errno == ENOENT) return StoreFile{StoreFileState::Missing, path, 0};
         refuse(path, std::string("cannot be examined (") + std::strerror(errno) + ")");
     }
     if (!S_ISREG(status.st_mode)) refuse(path, "is not a settings store: it is not a regular file");
-    // What the file becomes once SQLite has rolled back its journal or read its log.
-    const std::optional<Journal> journal = pendingJournal(path);
-    if (journal && journal->originalPages == 0) return StoreFileState::Interrupted;
-    if (journal && journal->firstPage) return judge(path, *journal->firstPage, true);
-    const Log log = writeAheadLog(path);
-    if (log.firstPage) return judge(path, *log.firstPage, true);
-    std::ifstream file(path, std::ios::binary);
+    // SQLite keeps its journal and log beside the file a link leads to.
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    const std::string real = resolved != nullptr ? resolved : path;
+    std::free(resolved);
+    const StoreFile found{StoreFileState::Pending, real, static_cast<std::uint64_t>(status.st_nlink)};
+    const bool journal = companionExists(real, path, kJournal);
+    const bool log = companionExists(real, path, kLog);
+    companionExists(real, path, kSharedMemory);
+    if (journal || log) return found;
+    std::ifstream file(real, std::ios::binary);
     if (!file) refuse(path, std::string("cannot be read (") + std::strerror(errno) + ")");
     Header header{};
     const std::size_t size = readAt(file, 0, header.data(), header.size());
-    const bool pending = journal.has_value() || log.present;
-    if (size == 0 && !pending) return StoreFileState::Empty;
+    if (size == 0) return StoreFile{StoreFileState::Empty, real, found.links};
     if (size < header.size()) refuse(path, "is not a settings store: it is not an SQLite database");
-    return judge(path, header, pending);
+    return StoreFile{judge(path, header), real, found.links};
 }
 
 }  // namespace kez::ctlrsvc::persistlib

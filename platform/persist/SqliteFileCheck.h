@@ -3,22 +3,32 @@
 // settings store of this schema. Stateless; safe from any thread.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace kez::ctlrsvc::persistlib {
 
 enum class StoreFileState {
-    Missing,      // no file at the path
-    Empty,        // an empty file, or an SQLite database that holds nothing yet
-    Interrupted,  // a store whose creation was cut short: rolling back its journal empties it
-    Store,        // a settings store of this schema (perhaps with a write to roll back)
-    LoggedStore,  // such a store kept with a write-ahead log, as earlier versions kept it
+    Missing,  // no file at the path
+    Empty,    // an empty file, or an SQLite database that holds nothing yet
+    Store,    // a settings store of this schema
+    // An SQLite database with a journal to roll back or a write-ahead log beside it (or one
+    // kept with a log): what it is shows only once SQLite has used them.
+    Pending,
+};
+
+struct StoreFile {
+    StoreFileState state;
+    std::string real;     // the file's own path, links resolved: SQLite's files lie beside it
+    std::uint64_t links;  // the file's names (hard links)
 };
 
 // The state of the file at path. Raises StoreError, naming the file in quotes, for a path
-// that is not a regular file, a file that is not an SQLite database, a database of another
-// program, or a store of another schema version. Reads the file; writes nothing.
-StoreFileState inspectStoreFile(const std::string& path);
+// that is not a file name or not a regular file, a file that is not an SQLite database, a
+// database of another program, a store of another schema version, or a file beside it
+// that SQLite would take for its journal, log or shared memory but is not. Reads the
+// file; writes nothing.
+StoreFile inspectStoreFile(const std::string& path);
 
 // Whether the file at path is marked as a settings store, of any schema version.
 bool isSettingsStoreFile(const std::string& path);

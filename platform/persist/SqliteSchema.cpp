@@ -98,6 +98,11 @@ bool isEmpty(const Identity& identity) { return identity.objects == 0 && identit
 
 }  // namespace
 
+bool holdsNothing(SqliteConnection& connection) {
+    const Identity identity = identityOf(connection);
+    return !isStore(identity) && isEmpty(identity);
+}
+
 void checkStore(SqliteConnection& connection) {
     const Identity identity = identityOf(connection);
     if (!isStore(identity)) refuseForeign(connection);
@@ -105,7 +110,7 @@ void checkStore(SqliteConnection& connection) {
 }
 
 void checkPages(SqliteConnection& connection) {
-    const std::string verdict = connection.queryValue("PRAGMA quick_check(1)");
+    const std::string verdict = connection.queryValue("PRAGMA integrity_check(1)");
     if (verdict != "ok") refuse(connection, "is damaged (" + verdict + ")");
 }
 

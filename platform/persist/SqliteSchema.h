@@ -21,11 +21,15 @@ constexpr std::int64_t kRootKey = 1;
 // has then been written.
 bool openOrBeginCreation(SqliteConnection& connection);
 
+// Whether the database holds nothing at all yet (an empty file does not).
+bool holdsNothing(SqliteConnection& connection);
+
 // Raises StoreError unless the database is a store of this schema: its marks, its version,
 // and exactly the tables, columns and indexes this program makes (no trigger, no view).
 void checkStore(SqliteConnection& connection);
 
-// Raises StoreError when a page of the file is damaged. Reads the whole file.
+// Raises StoreError when a page, a key order or an index of the file is damaged. Reads the
+// whole file.
 void checkPages(SqliteConnection& connection);
 
 // Marks the store with its application id and schema version and commits its creation.

@@ -251,7 +251,7 @@ TEST_F(HostSafety, ATextStoredAsBytesThatAreNotUtf8IsShownButNotExportedChanged)
 TEST_F(HostSafety, ImportReadsNoMoreThanADocumentFromAnEndlessFile) {
     const HostResult refused = host({"import", "/dev/zero"});
     EXPECT_EQ(refused.exitCode, 2);
-    EXPECT_THAT(refused.err, HasSubstr("\"/dev/zero\" is larger than 1048576 bytes"));
+    EXPECT_THAT(refused.err, HasSubstr("\"/dev/zero\" is larger than 67108864 bytes"));
     EXPECT_FALSE(fs::exists(store()));
 }
 
