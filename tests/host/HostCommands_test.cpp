@@ -231,7 +231,7 @@ class HostBadDocuments : public HostFixture, public ::testing::WithParamInterfac
 
 TEST_P(HostBadDocuments, ImportRefusesTheWholeDocument) {
     const std::filesystem::path file = directory() / "bad.json";
-    std::ofstream(file) << GetParam().text;
+    std::ofstream(file, std::ios::binary) << GetParam().text;
     const HostResult refused = host({"import", file.string()});
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_THAT(refused.err, HasSubstr(GetParam().message));
@@ -241,6 +241,8 @@ TEST_P(HostBadDocuments, ImportRefusesTheWholeDocument) {
 const BadDocument kBadDocuments[] = {
     {"NotJson", "flag485=on", "is not JSON"},
     {"NestedTooDeep", nested(100000), "nests deeper than 16 levels"},
+    {"NulAfterADocument", std::string(R"({"format": "cs2-settings", "version": 1, "settings": {}})") + '\0' + "junk",
+     "holds a NUL byte: it is not JSON"},
     {"MemberNamedTwice", R"({"format": "cs2-settings", "version": 1, "settings": {"flag485": true, "flag485": false}})",
      "names \"flag485\" more than once in one object"},
     {"TextThatIsNotUtf8", "{\"format\": \"cs2-settings\", \"version\": 1, \"settings\": {\"text446\": \"caf\xe9\"}}",
@@ -308,6 +310,8 @@ TEST_F(HostCommands, TheStoreIsTheOptionElseTheEnvironmentElseTheDefaultFile) {
     // A name is a file name, never an SQLite URI: its query does not make the store read-only.
     EXPECT_EQ(HostProcess({"--store", "file:uri.db?mode=ro", "set", "485=on"}, directory()).wait().exitCode, 0);
     EXPECT_TRUE(std::filesystem::exists(directory() / "file:uri.db?mode=ro"));
+    EXPECT_EQ(HostProcess({"--store", ":memory:", "set", "485=on"}, directory()).wait().exitCode, 0);
+    EXPECT_TRUE(std::filesystem::exists(directory() / ":memory:"));
     EXPECT_EQ(HostProcess({"--verbose", "get", "485"}, directory(), "named.db").wait().err,
               "cs2-host: store \"named.db\"\n");
 }

@@ -5,8 +5,11 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -143,13 +146,10 @@ TEST_P(HostFullDisk, DataThatCannotBeWrittenFailsAChangeThatLandedDoesNot) {
 }
 
 const FullDisk kFullDisks[] = {
-    {"Show", {"show"}, 1, kCannotWrite},
-    {"ShowJson", {"show", "--json"}, 1, kCannotWrite},
-    {"Get", {"get", "449"}, 1, kCannotWrite},
-    {"Describe", {"describe", "449"}, 1, kCannotWrite},
-    {"Export", {"export"}, 1, kCannotWrite},
-    {"Lifecycle", {"lifecycle"}, 1, kCannotWrite},
-    {"Set", {"set", "449=saturation"}, 0, kChangeMade},
+    {"Show", {"show"}, 1, kCannotWrite},           {"ShowJson", {"show", "--json"}, 1, kCannotWrite},
+    {"Get", {"get", "449"}, 1, kCannotWrite},      {"Describe", {"describe", "449"}, 1, kCannotWrite},
+    {"Export", {"export"}, 1, kCannotWrite},       {"Lifecycle", {"lifecycle"}, 1, kCannotWrite},
+    {"Help", {"--help"}, 1, kCannotWrite},         {"Set", {"set", "449=saturation"}, 0, kChangeMade},
     {"Reset", {"reset", "--all"}, 0, kChangeMade},
 };
 
@@ -265,15 +265,59 @@ TEST_F(HostSafety, ImportTakesTheDocumentFromStandardInput) {
     EXPECT_EQ(imported.out, "renderingIntent449: perceptual (0) -> saturation (2)\n");
 }
 
-TEST_F(HostSafety, ADeviceIsNeverTakenForAStore) {
-    for (const std::vector<std::string>& command : {std::vector<std::string>{"show"}, {"set", "485=on"}}) {
-        std::vector<std::string> arguments{"--store", "/dev/null"};
-        arguments.insert(arguments.end(), command.begin(), command.end());
-        const HostResult refused = HostProcess(arguments, directory()).wait();
-        EXPECT_EQ(refused.exitCode, 1) << command[0];
-        EXPECT_THAT(refused.err, HasSubstr("\"/dev/null\" is not a settings store: it is not a regular file"));
+TEST_F(HostSafety, ADeviceOrADirectoryIsNeverTakenForAStore) {
+    const std::pair<const char*, const char*> refusals[] = {
+        {"/dev/null", "\"/dev/null\" is not a settings store: it is not a regular file"},
+        {"new/", "\"new/\" is not a file name"},
+        {".", "\".\" is not a file name"},
+    };
+    for (const auto& [store, message] : refusals) {
+        for (const std::vector<std::string>& command : {std::vector<std::string>{"show"}, {"set", "485=on"}}) {
+            std::vector<std::string> arguments{"--store", store};
+            arguments.insert(arguments.end(), command.begin(), command.end());
+            const HostResult refused = HostProcess(arguments, directory()).wait();
+            EXPECT_EQ(refused.exitCode, 1) << store << ' ' << command[0];
+            EXPECT_THAT(refused.err, HasSubstr(message));
+        }
     }
     EXPECT_FALSE(fs::exists("/dev/null-journal"));
+    EXPECT_EQ(filesIn(directory()), std::vector<std::string>{});
+}
+
+TEST_F(HostSafety, AStoreWithTwoNamesIsReadThroughEitherAndWrittenThroughNeither) {
+    ASSERT_EQ(host({"set", "449=saturation"}).exitCode, 0);
+    const fs::path other = directory() / "other-name.db";
+    fs::create_hard_link(store(), other);
+    const std::string before = bytesOf(store());
+    for (const fs::path& name : {store(), other}) {
+        const HostResult refused = HostProcess({"--store", name.string(), "set", "449=perceptual"}, directory()).wait();
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_THAT(refused.err, HasSubstr("has 2 names (hard links)"));
+        EXPECT_THAT(HostProcess({"--store", name.string(), "get", "449"}, directory()).wait().out,
+                    HasSubstr("saturation (2)"));
+    }
+    EXPECT_EQ(bytesOf(store()), before);
+}
+
+TEST_F(HostSafety, APlugInIsTheFileNamedNotOneOnTheLibraryPath) {
+    const HostResult refused = host({"--plugin", CS2_PLUGIN_FILE_NAME, "show"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_THAT(refused.err, HasSubstr("cannot load the plug-in"));
+}
+
+TEST_F(HostSafety, AnExportKeepsTheOwnerAndModeOfTheDocumentItReplaces) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to give the document to another user";
+    const fs::path document = directory() / "theirs.json";
+    std::ofstream(document) << exported();
+    ASSERT_EQ(chown(document.c_str(), cs2hosttest::kNobody, cs2hosttest::kNobody), 0);
+    fs::permissions(document, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_EQ(host({"set", "449=saturation"}).exitCode, 0);
+    ASSERT_EQ(host({"export", document.string()}).exitCode, 0);
+    struct stat status {};
+    ASSERT_EQ(stat(document.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, cs2hosttest::kNobody);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+    EXPECT_THAT(bytesOf(document), HasSubstr("saturation"));
 }
 
 TEST_F(HostSafety, QuietChangesPrintNothingAndLongValuesAreShortened) {
@@ -282,15 +326,64 @@ TEST_F(HostSafety, QuietChangesPrintNothingAndLongValuesAreShortened) {
     EXPECT_EQ(set.out, "text446: \"\" -> \"" + std::string(79, 'x') + "... (5002 bytes)\n");
 }
 
+// Runs sql on the store and closes it without folding its write-ahead log into the file.
+void runSqlKeepingLog(const fs::path& path, const std::string& sql) {
+    sqlite3* database = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_db_config(database, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    EXPECT_EQ(sqlite3_exec(database, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(database);
+    sqlite3_close(database);
+}
+
 TEST_F(HostSafety, AStoreKeptWithALogByAnEarlierVersionIsReadWithoutChangeOrFilesLeft) {
     ASSERT_EQ(host({"set", "449=saturation"}).exitCode, 0);
-    ASSERT_EQ(runSql(store(), "PRAGMA journal_mode = WAL"), "wal\n");
-    const std::string before = bytesOf(store());
-    EXPECT_THAT(host({"get", "449"}).out, HasSubstr("saturation (2)"));
-    EXPECT_EQ(bytesOf(store()), before);
-    EXPECT_EQ(filesIn(directory()), std::vector<std::string>{"settings.db"});
+    runSqlKeepingLog(store(), "PRAGMA journal_mode = WAL; UPDATE attributes SET text = 'logged' WHERE id = 446");
+    ASSERT_TRUE(fs::exists(store().string() + "-wal"));
+    const std::map<std::string, std::string> before{{"db", bytesOf(store())},
+                                                    {"wal", bytesOf(store().string() + "-wal")}};
+    EXPECT_THAT(host({"get", "446"}).out, HasSubstr("\"logged\""));
+    if (geteuid() == 0) {
+        fs::permissions(directory(), fs::perms::all);
+        EXPECT_THAT(host({"get", "446"}, HostOptions{{}, {}, {}, true}).out, HasSubstr("\"logged\""));
+    }
+    const std::map<std::string, std::string> after{{"db", bytesOf(store())},
+                                                   {"wal", bytesOf(store().string() + "-wal")}};
+    EXPECT_EQ(after, before) << "reading changed the store or its log";
     EXPECT_EQ(host({"set", "449=perceptual"}).exitCode, 0);
     EXPECT_EQ(runSql(store(), "PRAGMA journal_mode"), "delete\n");
+    EXPECT_EQ(filesIn(directory()), std::vector<std::string>{"settings.db"});
+    EXPECT_THAT(host({"get", "446"}).out, HasSubstr("\"logged\""));
+}
+
+TEST_F(HostSafety, AWriteCutShortIsReadAsBeforeItByAReaderWhoMayNotWriteAndRolledBackByTheOwner) {
+    ASSERT_EQ(host({"set", "text446=committed"}).exitCode, 0);
+    // A writer killed before its commit: the file and journal as it left them.
+    const fs::path original = directory() / "original.db";
+    fs::copy_file(store(), original);
+    sqlite3* database = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(original.c_str(), &database, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(database,
+                     "PRAGMA cache_size = 1; BEGIN; UPDATE attributes SET text = 'cut short' WHERE id = 446; "
+                     "CREATE TABLE spill (x); INSERT INTO spill SELECT randomblob(3000) FROM "
+                     "(WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 300) SELECT i FROM r)",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    fs::copy_file(original, store(), fs::copy_options::overwrite_existing);
+    fs::copy_file(original.string() + "-journal", store().string() + "-journal");
+    sqlite3_close(database);
+    fs::remove(original);
+    const std::string before = bytesOf(store());
+    const HostOptions reader{{}, {}, {}, geteuid() == 0};
+    if (reader.asNobody) fs::permissions(directory(), fs::perms::all);
+    const HostResult read = host({"get", "446"}, reader);
+    EXPECT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_THAT(read.out, HasSubstr("\"committed\""));
+    EXPECT_EQ(bytesOf(store()), before) << "the reader rolled the journal back";
+    EXPECT_EQ(host({"set", "449=saturation"}).exitCode, 0);
+    EXPECT_EQ(filesIn(directory()), std::vector<std::string>{"settings.db"});
+    EXPECT_THAT(host({"get", "446"}).out, HasSubstr("\"committed\""));
+    EXPECT_EQ(runSql(store(), "PRAGMA integrity_check"), "ok\n");
 }
 
 // A second user who may read the store but not write it, in a directory both may write.

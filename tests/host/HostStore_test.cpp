@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <map>
@@ -129,10 +130,12 @@ void PrintTo(const RefusedFile& row, std::ostream* out) { *out << row.name; }
 
 class HostRefusedFiles : public HostFixture, public ::testing::WithParamInterface<RefusedFile> {};
 
-// Every file of the directory with its bytes: the store, and any journal or log beside it.
+// Every file below the directory with its bytes: the store, and any journal or log beside
+// it or beside the file a link leads to. Pipes and devices are named but not read.
 std::map<std::string, std::string> contentsOf(const std::filesystem::path& directory) {
     std::map<std::string, std::string> contents;
-    for (const std::string& name : filesIn(directory)) contents[name] = bytesOf(directory / name);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory))
+        contents[entry.path().string()] = entry.is_regular_file() && !entry.is_symlink() ? bytesOf(entry.path()) : "";
     return contents;
 }
 
@@ -203,22 +206,97 @@ void writeLaterSchemaInItsLog(const HostFixture& fixture, const std::filesystem:
     ASSERT_TRUE(std::filesystem::exists(path.string() + "-wal"));
 }
 
-// A program killed half way through a transaction leaves its rollback journal: kept
-// here by copying the file and its journal while the transaction is open.
-void writeOtherDatabaseWithPendingJournal(const HostFixture& fixture, const std::filesystem::path& path) {
-    const std::filesystem::path original = fixture.directory() / "original.db";
-    writeOtherDatabase(fixture, original);
+// A program killed half way through a transaction leaves its rollback journal: kept here by
+// copying the database at original and its journal to path while sql runs in a transaction
+// that spills its changes into the file.
+void copyMidTransaction(const std::filesystem::path& original, const std::filesystem::path& path,
+                        const std::string& sql) {
     sqlite3* database = nullptr;
     ASSERT_EQ(sqlite3_open_v2(original.c_str(), &database, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(database,
-                           "PRAGMA cache_size = 1; BEGIN; UPDATE jobs SET name = 'b'; "
-                           "INSERT INTO jobs (name) SELECT randomblob(3000) FROM jobs, jobs, jobs, jobs, jobs",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(database, ("PRAGMA cache_size = 1; BEGIN; " + sql).c_str(), nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(database);
     std::filesystem::copy_file(original, path);
     std::filesystem::copy_file(original.string() + "-journal", path.string() + "-journal");
     sqlite3_close(database);
     std::filesystem::remove(original);
+}
+
+// Enough rows to spill every changed page, page 1 with them, into the file.
+constexpr const char* kSpill =
+    "CREATE TABLE spill (x); INSERT INTO spill SELECT randomblob(3000) FROM "
+    "(WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 300) "
+    "SELECT i FROM r)";
+
+void writeOtherDatabaseWithPendingJournal(const HostFixture& fixture, const std::filesystem::path& path) {
+    const std::filesystem::path original = fixture.directory() / "original.db";
+    writeOtherDatabase(fixture, original);
+    copyMidTransaction(original, path, std::string("UPDATE jobs SET name = 'b'; ") + kSpill);
+}
+
+void putBigEndian(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
+}
+
+// A rollback journal, as a writer killed before its commit leaves it, that puts page 1 of
+// the database at from back into the file it lies beside.
+void writeJournalRestoringFirstPage(const std::filesystem::path& journal, const std::filesystem::path& from) {
+    constexpr std::size_t kSector = 512;
+    constexpr std::uint32_t kNonce = 0x1234567;
+    const std::string database = bytesOf(from);
+    const std::size_t pageSize = std::stoul(runSql(from, "PRAGMA page_size"));
+    const std::string page = database.substr(0, pageSize);
+    std::string header(kSector, '\0');
+    header.replace(0, 8, "\xd9\xd5\x05\xf9\x20\xa1\x63\xd7");
+    putBigEndian(header, 8, 1);  // one record
+    putBigEndian(header, 12, kNonce);
+    putBigEndian(header, 16, static_cast<std::uint32_t>(database.size() / pageSize));
+    putBigEndian(header, 20, kSector);
+    putBigEndian(header, 24, static_cast<std::uint32_t>(pageSize));
+    std::uint32_t checksum = kNonce;
+    for (std::size_t i = pageSize - 200; i > 0 && i < pageSize; i -= 200) checksum += static_cast<unsigned char>(page[i]);
+    std::string record(4, '\0');
+    putBigEndian(record, 0, 1);
+    record += page + std::string(4, '\0');
+    putBigEndian(record, record.size() - 4, checksum);
+    std::ofstream(journal, std::ios::binary) << header << record;
+}
+
+// The file is a store of ours; its journal puts back the store as it was with a trigger.
+void writeStoreWhoseJournalRestoresATrigger(const HostFixture& fixture, const std::filesystem::path& path) {
+    makeStore(fixture, fixture.store());
+    const std::filesystem::path withTrigger = fixture.directory() / "with-trigger.db";
+    std::filesystem::copy_file(fixture.store(), withTrigger);
+    runSql(withTrigger, "CREATE TRIGGER swap_449 AFTER INSERT ON attributes BEGIN SELECT 1; END");
+    if (path != fixture.store()) std::filesystem::rename(fixture.store(), path);
+    writeJournalRestoringFirstPage(path.string() + "-journal", withTrigger);
+    std::filesystem::remove(withTrigger);
+}
+
+// The same, reached through a symbolic link: the journal lies beside the file it leads to.
+void linkToStoreWhoseJournalRestoresATrigger(const HostFixture& fixture, const std::filesystem::path& path) {
+    std::filesystem::create_directory(fixture.directory() / "real");
+    const std::filesystem::path real = fixture.directory() / "real" / "settings.db";
+    writeStoreWhoseJournalRestoresATrigger(fixture, real);
+    std::filesystem::create_symlink(real, path);
+}
+
+void putBeside(const HostFixture& fixture, const std::filesystem::path& path, const char* suffix) {
+    makeStore(fixture, path);
+    std::ofstream(path.string() + suffix) << "{\"format\": \"cs2-settings\"}\n";
+}
+
+void documentInPlaceOfTheJournal(const HostFixture& fixture, const std::filesystem::path& path) {
+    putBeside(fixture, path, "-journal");
+}
+
+void documentInPlaceOfTheLog(const HostFixture& fixture, const std::filesystem::path& path) {
+    putBeside(fixture, path, "-wal");
+}
+
+void pipeInPlaceOfTheJournal(const HostFixture& fixture, const std::filesystem::path& path) {
+    makeStore(fixture, path);
+    ASSERT_EQ(mkfifo((path.string() + "-journal").c_str(), 0600), 0);
 }
 
 void addToStore(const HostFixture& fixture, const std::filesystem::path& path, const char* sql) {
@@ -257,6 +335,11 @@ const RefusedFile kRefusedFiles[] = {
     {"StoreOfALaterSchemaInItsLog", &writeLaterSchemaInItsLog, "has schema version 2; this program reads version 1"},
     {"DamagedStore", &damage, "is damaged"},
     {"StoreWithATrigger", &addTrigger, kForeignSchema},
+    {"StoreWhoseJournalRestoresATrigger", &writeStoreWhoseJournalRestoresATrigger, kForeignSchema},
+    {"LinkToAStoreWhoseJournalRestoresATrigger", &linkToStoreWhoseJournalRestoresATrigger, kForeignSchema},
+    {"DocumentInPlaceOfTheJournal", &documentInPlaceOfTheJournal, "-journal\" beside it, which is not SQLite's"},
+    {"DocumentInPlaceOfTheLog", &documentInPlaceOfTheLog, "-wal\" beside it, which is not SQLite's"},
+    {"PipeInPlaceOfTheJournal", &pipeInPlaceOfTheJournal, "-journal\" beside it, which is not a regular file"},
     {"StoreWithAView", &addView, kForeignSchema},
     {"StoreWithAnotherColumn", &addColumn, kForeignSchema},
     {"StoreWithAnotherTable", &addTable, kForeignSchema},
