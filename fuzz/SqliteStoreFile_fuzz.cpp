@@ -1,24 +1,31 @@
-// Bytes as a settings store file, opened as cs2-host opens its store and read setting by
-// setting through the plug-in's access object, as show reads them. The store either refuses
-// the file with StoreError and leaves it exactly as it was, also for the program that opens
-// it next, or works: each reading answers, or ends in the converter's report or StoreError.
-// A store is made only over a file in which SQLite finds nothing, and then holds the
-// factory settings; opening a store already in write-ahead mode writes nothing to it.
+// Bytes as a settings store file and the files SQLite keeps beside it: the store's bytes,
+// then, each after its mark, those of a rollback journal and of a write-ahead log. The files
+// are laid out in a directory of their own and the store is opened as cs2-host opens it,
+// once for reading and once, from the same files, for writing. A refused store leaves every
+// file as it was, with none gone and none new. An opened one works as the host uses it: show
+// reads all twenty settings, an export and import give each back unchanged, and a set
+// writes one in one transaction that reads back; no new file is left beside it afterwards,
+// and a reader has not changed a store that had nothing beside it. A store is made only
+// over files in which SQLite finds nothing, and then holds the factory settings.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <iostream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "Json.h"
+#include "Commands.h"
+#include "ExportRoundTrip.h"
+#include "Finding.h"
 #include "Reading.h"
-#include "ReadingOutput.h"
 #include "RemAccess.h"
-#include "ScratchFile.h"
+#include "ScratchFiles.h"
+#include "Session.h"
 #include "Settings.h"
 #include "lang/Assertion.h"
 #include "persist/Resource.h"
@@ -28,21 +35,49 @@
 
 namespace {
 
+using cs2fuzz::fail;
+using cs2fuzz::Files;
+using cs2fuzz::ScratchFiles;
 using cs2host::Reading;
 using cs2host::Setting;
-using kez::ctlrsvc::cs2::RemAccess;
 using kez::ctlrsvc::persistlib::Resource;
 using kez::ctlrsvc::persistlib::SqliteBackend;
 using kez::ctlrsvc::persistlib::Store;
+using kez::ctlrsvc::persistlib::StoreAccess;
+using kez::ctlrsvc::persistlib::StoreBackend;
 using kez::ctlrsvc::persistlib::StoreError;
+
+const std::string kStoreName = "store.db";
+const std::string kJournalName = kStoreName + "-journal";
+const std::string kLogName = kStoreName + "-wal";
+// What comes before the journal's bytes and the log's in an input.
+constexpr std::string_view kJournalMark = "<journal>";
+constexpr std::string_view kLogMark = "<wal>";
 
 // Bytes 18 and 19 of an SQLite header, the write and read format versions: 2 for WAL.
 constexpr std::size_t kFormatVersionOffset = 18;
 constexpr char kWalFormat = 2;
 
-[[noreturn]] void fail(const std::string& what) {
-    std::cerr << "fuzz: " << what << '\n';
-    std::abort();
+struct Opening {
+    StoreAccess access;
+    const char* name;
+};
+
+constexpr Opening kOpenings[] = {{StoreAccess::Reading, "reading"}, {StoreAccess::Writing, "writing"}};
+
+// STORE [kJournalMark JOURNAL] [kLogMark LOG]: the first journal mark, then the first log
+// mark after it, end the parts before them.
+Files filesOf(std::string_view input) {
+    const std::size_t journalAt = input.find(kJournalMark);
+    const std::size_t logAt =
+        input.find(kLogMark, journalAt == std::string_view::npos ? 0 : journalAt + kJournalMark.size());
+    Files files{{kStoreName, std::string(input.substr(0, std::min(journalAt, logAt)))}};
+    if (journalAt != std::string_view::npos) {
+        const std::size_t from = journalAt + kJournalMark.size();
+        files[kJournalName] = input.substr(from, logAt == std::string_view::npos ? logAt : logAt - from);
+    }
+    if (logAt != std::string_view::npos) files[kLogName] = input.substr(logAt + kLogMark.size());
+    return files;
 }
 
 bool inWalMode(const std::string& bytes) {
@@ -50,13 +85,13 @@ bool inWalMode(const std::string& bytes) {
            bytes[kFormatVersionOffset + 1] == kWalFormat;
 }
 
-// Whether SQLite reads the file as a database without tables or any other object, looking
-// at it as immutable so that nothing is written beside it or into it.
-bool holdsNothing(const std::string& path) {
+// Whether SQLite, opening copies of the files as any program would (rolling a hot journal
+// back, reading a log), finds a database without tables or any other object in them.
+bool sqliteFindsNothing(const Files& input) {
+    const ScratchFiles copy(input);
     sqlite3* db = nullptr;
-    const std::string uri = "file:" + path + "?immutable=1";
     bool empty = false;
-    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(copy.path(kStoreName).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
         sqlite3_stmt* count = nullptr;
         if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema", -1, &count, nullptr) == SQLITE_OK &&
             sqlite3_step(count) == SQLITE_ROW)
@@ -67,49 +102,51 @@ bool holdsNothing(const std::string& path) {
     return empty;
 }
 
-// What the next program to open the file does to it with SQLite's defaults: a hot journal
-// left beside it is rolled back into it, a log is folded into it on closing.
-void openAsAnotherProgram(const std::string& path) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
-        sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-}
-
-void expectUnchanged(const ScratchFile& file, const std::string& input, const char* when) {
-    if (file.bytes() != input) fail(std::string("the store changed the file it refused, ") + when);
-}
-
-// The reading as show prints it, in lines and in JSON.
-void show(const Reading& reading) {
+// Sets one setting to its factory value as cs2-host's set does, then reads it back.
+void setOne(kez::ctlrsvc::cs2::IRemAccess& access, const std::shared_ptr<StoreBackend>& store, const Setting& setting) {
+    cs2host::Request request;
+    request.command = "set";
+    cs2host::Plan plan;
+    plan.changes.push_back(cs2host::Change{&setting, setting.factory});
     std::ostringstream out;
-    cs2host::writeLines(out, {reading});
-    out << cs2host::dumpJson(cs2host::readingJson(reading));
+    cs2host::Session session{request, plan, access, store, out, out};
+    cs2host::changeSettings(session);
+    if (cs2host::readSettings(access, store, {&setting}).front().value != setting.factory)
+        fail(std::string("a set of ") + setting.name + " does not read back");
 }
 
-void readEverySetting(RemAccess& access, bool created) {
-    for (const Setting& setting : cs2host::settings()) {
-        try {
-            const Reading reading = cs2host::readSetting(access, setting);
-            if (created && reading.value != setting.factory)
-                fail(std::string("a new store lacks the factory value of ") + setting.name);
-            show(reading);
-        } catch (const StoreError& error) {
-            if (created) fail(std::string("a new store cannot be read: ") + error.what());
-        }
+// What show prints, in lines and in JSON, then the round trip through an export.
+std::vector<Reading> showAndExport(kez::ctlrsvc::cs2::IRemAccess& access, const std::shared_ptr<StoreBackend>& store) {
+    cs2host::Request request;
+    request.command = "show";
+    const cs2host::Plan plan;
+    std::ostringstream out;
+    for (const bool json : {false, true}) {
+        request.json = json;
+        cs2host::Session session{request, plan, access, store, out, out};
+        cs2host::showSettings(session);
     }
+    return cs2fuzz::checkExportRoundTrip(access, store);
 }
 
-void readStore(std::shared_ptr<SqliteBackend> backend) {
+// Uses the store as the host does while the module serves; a setting to write when writing.
+void use(const std::shared_ptr<SqliteBackend>& backend, const Setting* written) {
     const bool created = backend->created();
     const kez::lang::ThrowingAssertionHandler assertions;
-    Store::use(std::move(backend));
+    Store::use(backend);
     try {
-        RemAccess access;
-        readEverySetting(access, created);
+        kez::ctlrsvc::cs2::RemAccess access;
+        try {
+            for (const Reading& reading : showAndExport(access, backend))
+                if (created && reading.value != reading.setting->factory)
+                    fail(std::string("a new store lacks the factory value of ") + reading.setting->name);
+            if (written != nullptr) setOne(access, backend, *written);
+        } catch (const StoreError& error) {
+            if (created) fail(std::string("a new store cannot be used: ") + error.what());
+        }
         access.disconnect();
     } catch (const StoreError& error) {
-        // Only binding to the settings node raises here: each reading catches its own.
+        // Only binding to the settings node raises here.
         if (created) fail(std::string("a new store has no settings node: ") + error.what());
         // The registration made before the failure stays; end it, as disconnect would.
         Resource::UnregisterPersistClient();
@@ -118,23 +155,37 @@ void readStore(std::shared_ptr<SqliteBackend> backend) {
     Store::use(nullptr);
 }
 
+void openAndUse(const Files& input, const Opening& opening, const Setting& written) {
+    const ScratchFiles files(input);
+    const std::string as = std::string("opened for ") + opening.name + ", ";
+    std::shared_ptr<SqliteBackend> backend;
+    try {
+        backend = std::make_shared<SqliteBackend>(files.path(kStoreName), opening.access);
+    } catch (const StoreError& refused) {
+        const std::string changes = cs2fuzz::differences(input, files.now());
+        if (!changes.empty()) fail(as + "the store refused the file (" + refused.what() + ") but " + changes);
+        return;
+    }
+    if (backend->created() && !sqliteFindsNothing(input)) fail(as + "a new store was made over a database");
+    const bool writing = opening.access == StoreAccess::Writing;
+    use(backend, writing ? &written : nullptr);
+    backend.reset();
+    const Files after = files.now();
+    for (const auto& file : after)
+        if (input.count(file.first) == 0) fail(as + "the store left a new file beside it: " + file.first);
+    const bool aloneUnlogged = input.size() == 1 && !inWalMode(input.at(kStoreName));
+    if (!writing && aloneUnlogged && after != input)
+        fail(as +
+             "the store changed the files of a store with nothing beside it: " + cs2fuzz::differences(input, after));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string input(reinterpret_cast<const char*>(data), size);
-    const ScratchFile file("store.db", input);
-    const bool empty = holdsNothing(file.path());
-    std::shared_ptr<SqliteBackend> backend;
-    try {
-        backend = std::make_shared<SqliteBackend>(file.path());
-    } catch (const StoreError&) {
-        expectUnchanged(file, input, "when refusing it");
-        openAsAnotherProgram(file.path());
-        expectUnchanged(file, input, "after another program opened it");
-        return 0;
-    }
-    if (backend->created() && !empty) fail("a new store was made over a file that holds something");
-    if (!backend->created() && inWalMode(input) && file.bytes() != input) fail("opening the store changed it");
-    readStore(std::move(backend));
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const Files files = filesOf(input);
+    const std::vector<Setting>& settings = cs2host::settings();
+    const Setting& written = settings[std::hash<std::string_view>{}(input) % settings.size()];
+    for (const Opening& opening : kOpenings) openAndUse(files, opening, written);
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <memory>
 
@@ -68,7 +69,10 @@ SqliteBackend::NewFileGuard::~NewFileGuard() {
 SqliteBackend::Opened SqliteBackend::openPending(const StoreFile& file, const std::string& path, StoreAccess access) {
     auto copy = std::make_unique<SqlitePrivateCopy>(file.real, path);
     auto trial = std::make_unique<SqliteConnection>(copy->file(), SqliteConnection::Access::Writing, path);
-    const bool empty = sqliteschema::holdsNothing(*trial);
+    // Only a store whose making was cut short rolls back to nothing: to no byte at all.
+    std::error_code unknown;
+    const bool nothing = sqliteschema::holdsNothing(*trial);  // the first read rolls back
+    const bool empty = nothing && std::filesystem::file_size(copy->file(), unknown) == 0;
     if (!empty) checkAll(*trial);
     if (access == StoreAccess::Writing)
         return openFile(path, empty ? StoreFileState::Empty : StoreFileState::Store, false);

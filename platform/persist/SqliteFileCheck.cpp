@@ -26,6 +26,7 @@ constexpr char kDatabaseMagic[] = "SQLite format 3";  // with its terminating ze
 constexpr unsigned char kJournalMagic[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
 
 // Offsets of the fields read here in the database header (numbers are big-endian).
+constexpr std::size_t kPageSizeAt = 16;
 constexpr std::size_t kPageCountAt = 28;
 constexpr std::size_t kSchemaCookieAt = 40;
 constexpr std::size_t kUserVersionAt = 60;
@@ -104,15 +105,23 @@ bool isFileName(const std::string& path) {
     return !last.empty() && last != "." && last != "..";
 }
 
-StoreFileState judge(const std::string& path, const Header& header) {
+// The page size a database header gives: two bytes, where 1 stands for 65536.
+std::uint64_t pageSizeOf(const Header& header) {
+    const std::uint64_t size = static_cast<std::uint64_t>(header[kPageSizeAt]) << 8 | header[kPageSizeAt + 1];
+    return size == 1 ? 65536 : size;
+}
+
+StoreFileState judge(const std::string& path, const Header& header, std::uint64_t fileSize) {
     if (std::memcmp(header.data(), kDatabaseMagic, sizeof kDatabaseMagic) != 0)
         refuse(path, "is not a settings store: it is not an SQLite database");
     const std::uint32_t applicationId = bigEndianAt(header.data(), kApplicationIdAt);
     const std::uint32_t version = bigEndianAt(header.data(), kUserVersionAt);
     if (applicationId != static_cast<std::uint32_t>(sqliteschema::kApplicationId)) {
+        // One whole page and no schema: a database made and never used. A file cut short
+        // is no such database, whatever SQLite would make of it.
         const bool holdsNothing = applicationId == 0 && version == 0 &&
                                   bigEndianAt(header.data(), kSchemaCookieAt) == 0 &&
-                                  bigEndianAt(header.data(), kPageCountAt) <= 1;
+                                  bigEndianAt(header.data(), kPageCountAt) <= 1 && fileSize == pageSizeOf(header);
         if (holdsNothing) return StoreFileState::Empty;
         refuse(path, "is not a settings store: it is an SQLite database of another program");
     }
@@ -164,7 +173,7 @@ StoreFile inspectStoreFile(const std::string& path) {
     const std::size_t size = readAt(file, 0, header.data(), header.size());
     if (size == 0) return StoreFile{StoreFileState::Empty, real, found.links};
     if (size < header.size()) refuse(path, "is not a settings store: it is not an SQLite database");
-    return StoreFile{judge(path, header), real, found.links};
+    return StoreFile{judge(path, header, static_cast<std::uint64_t>(status.st_size)), real, found.links};
 }
 
 }  // namespace kez::ctlrsvc::persistlib
