@@ -89,7 +89,9 @@ bool companionExists(const std::string& path, const std::string& shown, const Co
     if (::stat(name.c_str(), &status) != 0) return false;
     const std::string beside = "has \"" + shown + companion.suffix + "\" beside it, ";
     if (!S_ISREG(status.st_mode)) refuse(shown, beside + "which is not a regular file; move it away");
-    if (companion.magic == nullptr || status.st_size == 0) return true;
+    // SQLite leaves an empty journal alone, but reads through an empty log.
+    if (status.st_size == 0) return companion.magic == kLogMagic;
+    if (companion.magic == nullptr) return true;
     std::ifstream file(name, std::ios::binary);
     unsigned char start[sizeof kJournalMagic] = {};
     readAt(file, 0, start, sizeof start);
