@@ -5,9 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <random>
 
 #include "Exchange.h"
 #include "ExitCode.h"
@@ -31,7 +32,8 @@ bool sameFile(const fs::path& one, const fs::path& other) {
     if (::stat(one.c_str(), &a) == 0 && ::stat(other.c_str(), &b) == 0)
         return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
     std::error_code ignored;
-    return fs::weakly_canonical(one, ignored) == fs::weakly_canonical(other, ignored);
+    return fs::weakly_canonical(fs::absolute(one, ignored), ignored) ==
+           fs::weakly_canonical(fs::absolute(other, ignored), ignored);
 }
 
 // Whether the file at path holds a settings document (of any version).
@@ -103,13 +105,22 @@ int unnamedFile(const fs::path& directory, const fs::path& target, std::string& 
     return ::mkstemp(temporary.data());
 }
 
-// Gives the unnamed file the name temporary, beside its target, for the rename.
+// Gives the unnamed file a name of its own beside target, for the rename: a new name each
+// try, so that no file already there is touched.
 int nameOf(int descriptor, const fs::path& target, std::string& temporary) {
     if (!temporary.empty()) return 0;
-    temporary = (target.parent_path() / ("." + target.filename().string() + ".new")).string();
-    ::unlink(temporary.c_str());
     const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
-    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
+        temporary = (target.parent_path() / ("." + target.filename().string() + suffix)).string();
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+        if (errno != EEXIST) break;
+    }
+    const int failure = errno;
+    temporary.clear();
+    return failure;
 }
 
 }  // namespace

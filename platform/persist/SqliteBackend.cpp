@@ -74,6 +74,7 @@ SqliteBackend::Opened SqliteBackend::openPending(const StoreFile& file, const st
     const bool nothing = sqliteschema::holdsNothing(*trial);  // the first read rolls back
     const bool empty = nothing && std::filesystem::file_size(copy->file(), unknown) == 0;
     if (!empty) checkAll(*trial);
+    copy->unlinkOpened();
     if (access == StoreAccess::Writing)
         return openFile(path, empty ? StoreFileState::Empty : StoreFileState::Store, false);
     if (empty) throw NoStore(storeNamed(path) + " does not exist yet");
@@ -100,6 +101,9 @@ SqliteBackend::Opened SqliteBackend::open(const std::string& path, StoreAccess a
         try {
             return openAsFound(path, access);
         } catch (const StoreChanged&) {
+            if (look == kLooks) throw;
+        } catch (const StoreNeedsRollback&) {
+            // A writer was killed after the file was examined: its journal is judged anew.
             if (look == kLooks) throw;
         }
     }

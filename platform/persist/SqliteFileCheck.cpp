@@ -31,6 +31,7 @@ constexpr std::size_t kPageCountAt = 28;
 constexpr std::size_t kSchemaCookieAt = 40;
 constexpr std::size_t kUserVersionAt = 60;
 constexpr std::size_t kApplicationIdAt = 68;
+constexpr std::size_t kJournalOriginalPagesAt = 16;
 constexpr std::size_t kReadVersionAt = 19;
 constexpr unsigned char kWriteAheadVersion = 2;
 
@@ -134,6 +135,23 @@ StoreFileState judge(const std::string& path, const Header& header, std::uint64_
     return header[kReadVersionAt] == kWriteAheadVersion ? StoreFileState::Pending : StoreFileState::Store;
 }
 
+// The pages the database had before the write that the journal beside path would undo.
+std::uint32_t pagesBeforeJournal(const std::string& path) {
+    std::ifstream file(path + kJournal.suffix, std::ios::binary);
+    unsigned char head[kJournalOriginalPagesAt + 4] = {};
+    readAt(file, 0, head, sizeof head);
+    return bigEndianAt(head, kJournalOriginalPagesAt);
+}
+
+// Beside a file without content (or none) SQLite deletes a journal and a log unread: only a
+// journal of a store whose making was cut short, which would leave nothing anyway, may go so.
+void refuseCompanionsOfNothing(const std::string& real, const std::string& path) {
+    const std::string why = "\" beside it, but no store; move it away";
+    if (companionExists(real, path, kLog)) refuse(path, "has \"" + path + kLog.suffix + why);
+    if (companionExists(real, path, kJournal) && pagesBeforeJournal(real) != 0)
+        refuse(path, "has \"" + path + kJournal.suffix + why);
+}
+
 }  // namespace
 
 bool isSettingsStoreFile(const std::string& path) {
@@ -156,26 +174,30 @@ StoreFile inspectStoreFile(const std::string& path) {
     if (!isFileName(path)) refuse(path, "is not a file name");
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
-        if (errno == ENOENT) return StoreFile{StoreFileState::Missing, path, 0};
-        refuse(path, std::string("cannot be examined (") + std::strerror(errno) + ")");
+        if (errno != ENOENT) refuse(path, std::string("cannot be examined (") + std::strerror(errno) + ")");
+        refuseCompanionsOfNothing(path, path);
+        return StoreFile{StoreFileState::Missing, path, 0};
     }
     if (!S_ISREG(status.st_mode)) refuse(path, "is not a settings store: it is not a regular file");
     // SQLite keeps its journal and log beside the file a link leads to.
     char* resolved = ::realpath(path.c_str(), nullptr);
     const std::string real = resolved != nullptr ? resolved : path;
     std::free(resolved);
-    const StoreFile found{StoreFileState::Pending, real, static_cast<std::uint64_t>(status.st_nlink)};
+    const auto links = static_cast<std::uint64_t>(status.st_nlink);
+    if (status.st_size == 0) {
+        refuseCompanionsOfNothing(real, path);
+        return StoreFile{StoreFileState::Empty, real, links};
+    }
     const bool journal = companionExists(real, path, kJournal);
     const bool log = companionExists(real, path, kLog);
     companionExists(real, path, kSharedMemory);
-    if (journal || log) return found;
+    if (journal || log) return StoreFile{StoreFileState::Pending, real, links};
     std::ifstream file(real, std::ios::binary);
     if (!file) refuse(path, std::string("cannot be read (") + std::strerror(errno) + ")");
     Header header{};
-    const std::size_t size = readAt(file, 0, header.data(), header.size());
-    if (size == 0) return StoreFile{StoreFileState::Empty, real, found.links};
-    if (size < header.size()) refuse(path, "is not a settings store: it is not an SQLite database");
-    return StoreFile{judge(path, header, static_cast<std::uint64_t>(status.st_size)), real, found.links};
+    if (readAt(file, 0, header.data(), header.size()) < header.size())
+        refuse(path, "is not a settings store: it is not an SQLite database");
+    return StoreFile{judge(path, header, static_cast<std::uint64_t>(status.st_size)), real, links};
 }
 
 }  // namespace kez::ctlrsvc::persistlib

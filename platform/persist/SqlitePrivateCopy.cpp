@@ -39,6 +39,11 @@ SqlitePrivateCopy::SqlitePrivateCopy(const std::string& real, const std::string&
     }
 }
 
+void SqlitePrivateCopy::unlinkOpened() noexcept {
+    std::error_code ignored;
+    fs::remove_all(mDirectory, ignored);
+}
+
 SqlitePrivateCopy::~SqlitePrivateCopy() {
     std::error_code ignored;
     fs::remove_all(mDirectory, ignored);

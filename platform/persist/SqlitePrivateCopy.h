@@ -27,6 +27,11 @@ public:
 
     const std::string& file() const noexcept { return mFile; }
 
+    // Takes the copy's files and directory off the file system once a connection has them
+    // open and has rolled back or read what lay beside the copy: the connection goes on
+    // reading them, and nothing is left behind should the process be killed.
+    void unlinkOpened() noexcept;
+
 private:
     std::string mDirectory;
     std::string mFile;

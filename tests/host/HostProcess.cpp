@@ -26,13 +26,21 @@ std::string contentsOf(const std::filesystem::path& path) {
     return text.str();
 }
 
-// This process's environment without CS2_STORE, and with it when given.
-std::vector<std::string> environmentWith(const std::string& storeVariable) {
+constexpr const char* kTemporaryVariable = "TMPDIR";
+
+// This process's environment without CS2_STORE and TMPDIR, and with those options give.
+std::vector<std::string> environmentWith(const HostOptions& options) {
+    const std::pair<const char*, const std::string*> variables[] = {{kStoreVariable, &options.storeVariable},
+                                                                    {kTemporaryVariable, &options.temporaryDirectory}};
     std::vector<std::string> entries;
-    const std::string prefix = std::string(kStoreVariable) + '=';
-    for (char** entry = environ; *entry != nullptr; ++entry)
-        if (std::strncmp(*entry, prefix.c_str(), prefix.size()) != 0) entries.emplace_back(*entry);
-    if (!storeVariable.empty()) entries.push_back(prefix + storeVariable);
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        bool replaced = false;
+        for (const auto& [name, value] : variables)
+            replaced = replaced || std::strncmp(*entry, (std::string(name) + '=').c_str(), std::strlen(name) + 1) == 0;
+        if (!replaced) entries.emplace_back(*entry);
+    }
+    for (const auto& [name, value] : variables)
+        if (!value->empty()) entries.push_back(std::string(name) + '=' + *value);
     return entries;
 }
 
@@ -58,7 +66,7 @@ std::filesystem::path HostProcess::besideTests(const std::string& program) {
 
 HostProcess::HostProcess(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
                          const std::string& storeVariable)
-    : HostProcess(arguments, directory, HostOptions{storeVariable, {}, {}, false}) {}
+    : HostProcess(arguments, directory, HostOptions{storeVariable, {}, {}, false, {}}) {}
 
 HostProcess::HostProcess(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
                          const HostOptions& options)
@@ -70,7 +78,7 @@ HostProcess::HostProcess(const std::vector<std::string>& arguments, const std::f
     }
     argv.push_back(besideTests(CS2_HOST_FILE).string());
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> environment = environmentWith(options.storeVariable);
+    std::vector<std::string> environment = environmentWith(options);
     std::vector<char*> argvPointers = pointersTo(argv);
     std::vector<char*> environmentPointers = pointersTo(environment);
 

@@ -19,10 +19,11 @@ struct HostResult {
 
 // How a host process is started, where it differs from a plain run.
 struct HostOptions {
-    std::string storeVariable;   // not empty: becomes CS2_STORE
-    std::string standardOutput;  // not empty: the file standard output goes to (say /dev/full)
-    std::string standardInput;   // not empty: the file standard input comes from
-    bool asNobody = false;       // run as the user nobody (the test must run as root)
+    std::string storeVariable;       // not empty: becomes CS2_STORE
+    std::string standardOutput;      // not empty: the file standard output goes to (say /dev/full)
+    std::string standardInput;       // not empty: the file standard input comes from
+    bool asNobody = false;           // run as the user nobody (the test must run as root)
+    std::string temporaryDirectory;  // not empty: becomes TMPDIR
 };
 
 // The uid and gid that asNobody runs with.

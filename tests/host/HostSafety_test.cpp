@@ -74,6 +74,15 @@ fs::path linkToAnEarlierExport(const HostFixture& fixture) {
     return fixture.directory() / "current.json";
 }
 
+fs::path theStoresJournalName(const HostFixture& fixture) { return fixture.store().string() + "-journal"; }
+
+// An earlier export, and beside it a file of someone else's under a name a temporary file
+// of the export's might take.
+fs::path anEarlierExportBesideAFileOfItsName(const HostFixture& fixture) {
+    std::ofstream(fixture.directory() / ".earlier.json.new") << "someone else's\n";
+    return anEarlierExport(fixture);
+}
+
 fs::path aDirectory(const HostFixture& fixture) {
     fs::create_directory(fixture.directory() / "folder");
     return fixture.directory() / "folder";
@@ -91,6 +100,8 @@ const ExportTarget kExportTargets[] = {
     {"AnEarlierExport", &anEarlierExport, false, nullptr},
     {"LinkToAnEarlierExport", &linkToAnEarlierExport, false, nullptr},
     {"ADirectory", &aDirectory, true, "is not a regular file"},
+    {"TheStoresJournalName", &theStoresJournalName, true, "is a name the store's own files take"},
+    {"AnEarlierExportBesideAFileOfItsName", &anEarlierExportBesideAFileOfItsName, false, nullptr},
 };
 
 class HostExportTargets : public HostSafety, public ::testing::WithParamInterface<ExportTarget> {};
@@ -140,7 +151,7 @@ constexpr const char* kChangeMade = "the change was made, but its confirmation c
 
 TEST_P(HostFullDisk, DataThatCannotBeWrittenFailsAChangeThatLandedDoesNot) {
     ASSERT_EQ(host({"set", "449=absolute"}).exitCode, 0);
-    const HostResult result = host(GetParam().arguments, HostOptions{{}, "/dev/full", {}, false});
+    const HostResult result = host(GetParam().arguments, HostOptions{{}, "/dev/full", {}, false, {}});
     EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.err;
     EXPECT_THAT(result.err, HasSubstr(GetParam().message));
 }
@@ -162,7 +173,7 @@ TEST_F(HostSafety, AChangeConfirmedIntoAClosedPipeStillSucceedsAndLands) {
     ASSERT_EQ(pipe(pipeEnds), 0);
     close(pipeEnds[0]);
     const HostResult set =
-        host({"set", "449=saturation"}, HostOptions{{}, "/proc/self/fd/" + std::to_string(pipeEnds[1]), {}, false});
+        host({"set", "449=saturation"}, HostOptions{{}, "/proc/self/fd/" + std::to_string(pipeEnds[1]), {}, false, {}});
     close(pipeEnds[1]);
     EXPECT_EQ(set.exitCode, 0) << set.err;
     EXPECT_THAT(set.err, HasSubstr(kChangeMade));
@@ -260,7 +271,7 @@ TEST_F(HostSafety, ImportTakesTheDocumentFromStandardInput) {
     const fs::path document = directory() / "saved.json";
     std::ofstream(document) << exported();
     ASSERT_EQ(host({"reset", "--all", "--quiet"}).exitCode, 0);
-    const HostResult imported = host({"import", "-"}, HostOptions{{}, {}, document.string(), false});
+    const HostResult imported = host({"import", "-"}, HostOptions{{}, {}, document.string(), false, {}});
     EXPECT_EQ(imported.exitCode, 0) << imported.err;
     EXPECT_EQ(imported.out, "renderingIntent449: perceptual (0) -> saturation (2)\n");
 }
@@ -344,7 +355,7 @@ TEST_F(HostSafety, AStoreKeptWithALogByAnEarlierVersionIsReadWithoutChangeOrFile
     EXPECT_THAT(host({"get", "446"}).out, HasSubstr("\"logged\""));
     if (geteuid() == 0) {
         fs::permissions(directory(), fs::perms::all);
-        EXPECT_THAT(host({"get", "446"}, HostOptions{{}, {}, {}, true}).out, HasSubstr("\"logged\""));
+        EXPECT_THAT(host({"get", "446"}, HostOptions{{}, {}, {}, true, {}}).out, HasSubstr("\"logged\""));
     }
     const std::map<std::string, std::string> after{{"db", bytesOf(store())},
                                                    {"wal", bytesOf(store().string() + "-wal")}};
@@ -374,12 +385,20 @@ TEST_F(HostSafety, AWriteCutShortIsReadAsBeforeItByAReaderWhoMayNotWriteAndRolle
     sqlite3_close(database);
     fs::remove(original);
     const std::string before = bytesOf(store());
-    const HostOptions reader{{}, {}, {}, geteuid() == 0};
-    if (reader.asNobody) fs::permissions(directory(), fs::perms::all);
+    // The reader's private copy goes to a temporary directory of the test's own.
+    const fs::path temporary = directory() / "tmp";
+    fs::create_directory(temporary);
+    const HostOptions reader{{}, {}, {}, geteuid() == 0, temporary.string()};
+    if (reader.asNobody) {
+        fs::permissions(directory(), fs::perms::all);
+        fs::permissions(temporary, fs::perms::all);
+    }
     const HostResult read = host({"get", "446"}, reader);
     EXPECT_EQ(read.exitCode, 0) << read.err;
     EXPECT_THAT(read.out, HasSubstr("\"committed\""));
     EXPECT_EQ(bytesOf(store()), before) << "the reader rolled the journal back";
+    EXPECT_EQ(filesIn(temporary), std::vector<std::string>{}) << "the private copy was left behind";
+    fs::remove(temporary);
     EXPECT_EQ(host({"set", "449=saturation"}).exitCode, 0);
     EXPECT_EQ(filesIn(directory()), std::vector<std::string>{"settings.db"});
     EXPECT_THAT(host({"get", "446"}).out, HasSubstr("\"committed\""));
@@ -391,7 +410,7 @@ TEST_F(HostSafety, AReaderWithoutWritePermissionReadsAndLeavesNothingThatStopsTh
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the reader as another user";
     ASSERT_EQ(host({"set", "449=saturation"}).exitCode, 0);
     fs::permissions(directory(), fs::perms::all);
-    const HostOptions asNobody{{}, {}, {}, true};
+    const HostOptions asNobody{{}, {}, {}, true, {}};
     const std::string before = bytesOf(store());
     for (const std::vector<std::string>& reading :
          {std::vector<std::string>{"show"}, {"get", "449"}, {"export"}, {"lifecycle"}}) {

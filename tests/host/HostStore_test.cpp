@@ -254,7 +254,8 @@ void writeJournalRestoringFirstPage(const std::filesystem::path& journal, const 
     putBigEndian(header, 20, kSector);
     putBigEndian(header, 24, static_cast<std::uint32_t>(pageSize));
     std::uint32_t checksum = kNonce;
-    for (std::size_t i = pageSize - 200; i > 0 && i < pageSize; i -= 200) checksum += static_cast<unsigned char>(page[i]);
+    for (std::size_t i = pageSize - 200; i > 0 && i < pageSize; i -= 200)
+        checksum += static_cast<unsigned char>(page[i]);
     std::string record(4, '\0');
     putBigEndian(record, 0, 1);
     record += page + std::string(4, '\0');
@@ -292,6 +293,18 @@ void documentInPlaceOfTheJournal(const HostFixture& fixture, const std::filesyst
 
 void documentInPlaceOfTheLog(const HostFixture& fixture, const std::filesystem::path& path) {
     putBeside(fixture, path, "-wal");
+}
+
+// A journal of another program's database, and no store file: SQLite would delete the
+// journal unread while it makes the store.
+void journalOfAnotherDatabaseBesideNoStore(const HostFixture& fixture, const std::filesystem::path& path) {
+    writeOtherDatabaseWithPendingJournal(fixture, path);
+    std::filesystem::remove(path);
+}
+
+void logBesideAnEmptyFile(const HostFixture& fixture, const std::filesystem::path& path) {
+    writeLaterSchemaInItsLog(fixture, path);
+    std::ofstream(path, std::ios::trunc);
 }
 
 void pipeInPlaceOfTheJournal(const HostFixture& fixture, const std::filesystem::path& path) {
@@ -340,6 +353,9 @@ const RefusedFile kRefusedFiles[] = {
     {"DocumentInPlaceOfTheJournal", &documentInPlaceOfTheJournal, "-journal\" beside it, which is not SQLite's"},
     {"DocumentInPlaceOfTheLog", &documentInPlaceOfTheLog, "-wal\" beside it, which is not SQLite's"},
     {"PipeInPlaceOfTheJournal", &pipeInPlaceOfTheJournal, "-journal\" beside it, which is not a regular file"},
+    {"JournalOfAnotherDatabaseBesideNoStore", &journalOfAnotherDatabaseBesideNoStore,
+     "-journal\" beside it, but no store; move it away"},
+    {"LogBesideAnEmptyFile", &logBesideAnEmptyFile, "-wal\" beside it, but no store; move it away"},
     {"StoreWithAView", &addView, kForeignSchema},
     {"StoreWithAnotherColumn", &addColumn, kForeignSchema},
     {"StoreWithAnotherTable", &addTable, kForeignSchema},
