@@ -53,9 +53,6 @@ void checkAll(SqliteConnection& connection) {
 
 }  // namespace
 
-// A journal to roll back or a log to read changes the file as SQLite opens it, so what the
-// file is shows first on a private copy. A reader goes on reading the copy; a writer, once
-// the copy passed, lets SQLite do the same to the file itself.
 SqliteBackend::NewFileGuard::NewFileGuard(const std::string& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0 && errno == ENOENT) mPath = path;
@@ -66,6 +63,9 @@ SqliteBackend::NewFileGuard::~NewFileGuard() {
     if (!mPath.empty() && ::stat(mPath.c_str(), &status) == 0 && status.st_size == 0) ::unlink(mPath.c_str());
 }
 
+// A journal to roll back or a log to read changes the file as SQLite opens it, so what the
+// file is shows first on a private copy. A reader goes on reading the copy; a writer, once
+// the copy passed, lets SQLite do the same to the file itself.
 SqliteBackend::Opened SqliteBackend::openPending(const StoreFile& file, const std::string& path, StoreAccess access) {
     auto copy = std::make_unique<SqlitePrivateCopy>(file.real, path);
     auto trial = std::make_unique<SqliteConnection>(copy->file(), SqliteConnection::Access::Writing, path);
