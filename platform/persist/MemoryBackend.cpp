@@ -82,13 +82,6 @@ void MemoryBackend::setString(NodeKey node, std::int32_t id, const std::string& 
 
 void MemoryBackend::setBool(NodeKey node, std::int32_t id, bool flag) { write(node, id, flag); }
 
-void MemoryBackend::removeAttribute(NodeKey key, std::int32_t id) {
-    std::unique_lock<StripedSharedMutex> lock(mMutex);
-    Attributes& attributes = nodeAt(key).attributes;
-    rememberForRollback(key, id, attributes);
-    attributes.erase(id);
-}
-
 void MemoryBackend::beginTransaction() {
     std::unique_lock<StripedSharedMutex> lock(mMutex);
     if (mInTransaction) throw StoreError("persist: a transaction is already open");

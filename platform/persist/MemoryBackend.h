@@ -27,7 +27,6 @@ public:
     void setRecord(NodeKey node, std::int32_t id, const RemAttributeValue& record) override;
     void setString(NodeKey node, std::int32_t id, const std::string& text) override;
     void setBool(NodeKey node, std::int32_t id, bool flag) override;
-    void removeAttribute(NodeKey node, std::int32_t id) override;
     void beginTransaction() override;
     // The tree lives in this process alone, so there is no other process to be isolated
     // from; reads inside it see the writes of other threads as they land.

@@ -45,9 +45,6 @@ public:
     virtual bool detach();
 
     bool isBound() const noexcept { return mBackend != nullptr; }
-    // The node's id under its parent (0 for the root or an unbound handle).
-    std::int32_t nodeId() const noexcept { return mId; }
-    bool isRoot() const noexcept { return mIsRoot; }
 
 private:
     Resource(std::shared_ptr<StoreBackend> backend, NodeKey key, std::int32_t id, bool isRoot) noexcept;

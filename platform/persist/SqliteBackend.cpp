@@ -145,7 +145,6 @@ SqliteBackend::SqliteBackend(const std::string& path, StoreAccess access)
       mWriteAttribute(mConnection,
                       "INSERT OR REPLACE INTO attributes (node, id, kind, text, number, type_code) "
                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
-      mDeleteAttribute(mConnection, "DELETE FROM attributes WHERE node = ?1 AND id = ?2"),
       mBegin(mConnection, "BEGIN IMMEDIATE"),
       mBeginRead(mConnection, "BEGIN"),
       mCommit(mConnection, "COMMIT"),
@@ -243,11 +242,6 @@ void SqliteBackend::setString(NodeKey node, std::int32_t id, const std::string& 
 void SqliteBackend::setBool(NodeKey node, std::int32_t id, bool flag) {
     std::lock_guard<std::mutex> lock(mMutex);
     mWriteAttribute.execute(node, id, kFlag, nullptr, flag ? 1 : 0, nullptr);
-}
-
-void SqliteBackend::removeAttribute(NodeKey node, std::int32_t id) {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mDeleteAttribute.execute(node, id);
 }
 
 void SqliteBackend::beginTransaction() {

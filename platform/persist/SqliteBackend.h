@@ -61,7 +61,6 @@ public:
     void setRecord(NodeKey node, std::int32_t id, const RemAttributeValue& record) override;
     void setString(NodeKey node, std::int32_t id, const std::string& text) override;
     void setBool(NodeKey node, std::int32_t id, bool flag) override;
-    void removeAttribute(NodeKey node, std::int32_t id) override;
     // Takes the store's write lock at once (waiting for another process to finish), so
     // that a transaction never fails half way for want of it.
     void beginTransaction() override;
@@ -115,7 +114,6 @@ private:
     SqliteStatement mInsertChild;
     SqliteStatement mSelectAttribute;
     SqliteStatement mWriteAttribute;
-    SqliteStatement mDeleteAttribute;
     SqliteStatement mBegin;
     SqliteStatement mBeginRead;
     SqliteStatement mCommit;

@@ -29,7 +29,6 @@ public:
     virtual void setRecord(NodeKey node, std::int32_t id, const RemAttributeValue& record) = 0;
     virtual void setString(NodeKey node, std::int32_t id, const std::string& text) = 0;
     virtual void setBool(NodeKey node, std::int32_t id, bool flag) = 0;
-    virtual void removeAttribute(NodeKey node, std::int32_t id) = 0;
 
     // Groups writes so that they land together or not at all; not nested.
     virtual void beginTransaction() = 0;

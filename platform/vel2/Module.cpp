@@ -52,14 +52,6 @@ IModule* Module::GetModule(const std::string& name) {
     return found == r.modules.end() ? nullptr : found->second;
 }
 
-std::vector<std::string> Module::registeredNames() {
-    Registry& r = registry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    std::vector<std::string> names;
-    for (const auto& entry : r.modules) names.push_back(entry.first);
-    return names;
-}
-
 unsigned Module::confirmations(Step step) const noexcept { return mConfirmations[static_cast<std::size_t>(step)]; }
 
 void Module::confirm(Step step) {

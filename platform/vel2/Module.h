@@ -5,7 +5,6 @@
 
 #include <array>
 #include <string>
-#include <vector>
 
 #include "vel2/IModule.h"
 #include "vel2/Steps.h"
@@ -23,8 +22,6 @@ public:
 
     // The live module registered under name, or null.
     static IModule* GetModule(const std::string& name);
-    // Names of all live modules, sorted.
-    static std::vector<std::string> registeredNames();
 
     const std::string& name() const noexcept { return mName; }
     // How often step has been confirmed since construction.
