@@ -1,5 +1,7 @@
 #include "Commands.h"
 
+#include "Failures.h"
+
 #include "Reading.h"
 #include "ReadingOutput.h"
 #include "Values.h"
@@ -45,7 +47,7 @@ ExitCode changeSettings(Session& session) {
     }
     transaction.commit();
     if (!session.request.quiet) session.out << lines;
-    if (!writing) session.err << "cs2-host: dry run: nothing was written\n";
+    if (!writing) session.err << kMessagePrefix << "dry run: nothing was written\n";
     return Success;
 }
 

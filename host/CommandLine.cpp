@@ -5,8 +5,8 @@
 #include <iostream>
 #include <string_view>
 
+#include "Failures.h"
 #include "Nearest.h"
-
 #include "PluginLibrary.h"
 #include "persist/SqliteBackend.h"
 
@@ -35,8 +35,6 @@ Exit codes:
   3  a stored value that cannot be shown: one the plug-in cannot translate, or a
      damaged attribute (its report is shown; the other settings are still shown;
      set or reset of that setting replaces it))";
-
-constexpr const char* kPrefix = "cs2-host: ";
 
 // Adds the subcommands and their options, bound to request.
 void describeCommands(CLI::App& app, Request& request) {
@@ -102,13 +100,13 @@ bool knownCommand(const CLI::App& app, const std::string& word) {
         names.push_back(command->get_name());
     }
     const std::string suggestion = didYouMean(word, names);
-    std::cerr << kPrefix << "no command \"" << word << '"'
+    std::cerr << kMessagePrefix << "no command \"" << word << '"'
               << (suggestion.empty() ? " (cs2-host --help lists them)" : suggestion) << '\n';
     return false;
 }
 
 std::string failureMessage(const CLI::App*, const CLI::Error& error) {
-    return kPrefix + std::string(error.what()) + "\n" + kPrefix + "cs2-host --help tells what it takes\n";
+    return kMessagePrefix + std::string(error.what()) + "\n" + kMessagePrefix + "cs2-host --help tells what it takes\n";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "Commands.h"
 
+#include "Failures.h"
+
 #include "Exchange.h"
 #include "ExportFile.h"
 #include "Reading.h"
@@ -15,7 +17,7 @@ ExitCode refuseUnportableTexts(const std::vector<Reading>& readings, std::ostrea
     for (const Reading& reading : readings) {
         const auto* text = std::get_if<std::string>(&*reading.value);
         if (text == nullptr || isUtf8(*text)) continue;
-        err << "cs2-host: " << reading.setting->name
+        err << kMessagePrefix << reading.setting->name
             << ": the stored text is not valid UTF-8, which a settings document cannot carry unchanged; \"cs2-host set "
             << reading.setting->name << "=TEXT\" replaces it\n";
         code = Untranslatable;
@@ -30,13 +32,13 @@ ExitCode exportSettings(Session& session) {
     ExitCode refused = reportFailures(readings, session.err);
     if (refused == Success) refused = refuseUnportableTexts(readings, session.err);
     if (refused != Success) {
-        session.err << "cs2-host: no document was written\n";
+        session.err << kMessagePrefix << "no document was written\n";
         return refused;
     }
     const std::string document = dumpJson(exportDocument(readings), 2) + '\n';
     if (document.size() > kLargestDocument) {
-        session.err << "cs2-host: the document would be " << document.size() << " bytes, more than import reads ("
-                    << kLargestDocument << "); no document was written\n";
+        session.err << kMessagePrefix << "the document would be " << document.size()
+                    << " bytes, more than import reads (" << kLargestDocument << "); no document was written\n";
         return Untranslatable;
     }
     if (session.request.file.empty() || session.request.file == "-")

@@ -12,6 +12,7 @@
 
 #include "Exchange.h"
 #include "ExitCode.h"
+#include "Failures.h"
 #include "persist/SqliteFileCheck.h"
 
 namespace cs2host {
@@ -20,10 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string quoted(const fs::path& path) { return '"' + path.string() + '"'; }
-
 [[noreturn]] void failWriting(const fs::path& path, int error) {
-    throw HostError(Failure, "cannot write " + quoted(path) + ": " + std::strerror(error));
+    throw HostError(Failure, "cannot write " + quoted(path.string()) + ": " + std::strerror(error));
 }
 
 bool sameFile(const fs::path& one, const fs::path& other) {
@@ -60,20 +59,23 @@ struct Replaced {
 Replaced checkReplaceable(const fs::path& target, const std::string& store, bool force) {
     for (const char* companion : kStoreCompanions)
         if (sameFile(target, store + companion))
-            throw HostError(Usage, quoted(target) + " is a name the store's own files take; export never writes there");
+            throw HostError(
+                Usage, quoted(target.string()) + " is a name the store's own files take; export never writes there");
     if (sameFile(target, store))
-        throw HostError(Usage, quoted(target) + " is the settings store in use; export never replaces a store");
+        throw HostError(Usage,
+                        quoted(target.string()) + " is the settings store in use; export never replaces a store");
     struct stat status {};
     if (::stat(target.c_str(), &status) != 0) {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         return Replaced{static_cast<mode_t>(0666 & ~mask), 0, 0, false};
     }
-    if (!S_ISREG(status.st_mode)) throw HostError(Usage, quoted(target) + " is not a regular file");
+    if (!S_ISREG(status.st_mode)) throw HostError(Usage, quoted(target.string()) + " is not a regular file");
     if (kez::ctlrsvc::persistlib::isSettingsStoreFile(target.string()))
-        throw HostError(Usage, quoted(target) + " is a settings store; export never replaces a store");
+        throw HostError(Usage, quoted(target.string()) + " is a settings store; export never replaces a store");
     if (!force && !holdsDocument(target))
-        throw HostError(Usage, quoted(target) + " exists and is not a settings document; export --force replaces it");
+        throw HostError(Usage,
+                        quoted(target.string()) + " exists and is not a settings document; export --force replaces it");
     return Replaced{static_cast<mode_t>(status.st_mode & 07777), status.st_uid, status.st_gid, true};
 }
 

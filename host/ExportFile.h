@@ -1,7 +1,8 @@
 // How export puts a document into a file: never over a settings store (any store, through
 // a link too) or the store in use, over another file only if it is an export or with
-// force, and through a temporary file beside it renamed into place, so that the file holds
-// the old document or the new one whole, also after a crash. Used on the host's one thread.
+// force, and through a file without a name, named and renamed into place once written, so
+// that the file holds the old document or the new one whole, also after a crash. Used on
+// the host's one thread.
 #pragma once
 
 #include <string>

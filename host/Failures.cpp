@@ -4,12 +4,6 @@
 
 namespace cs2host {
 
-namespace {
-
-constexpr const char* kPrefix = "cs2-host: ";
-
-}  // namespace
-
 void writeReport(std::ostream& err, const kez::lang::AssertionReport& report) {
     err << "  component  " << report.component << "\n  file       " << report.file << "\n  line       " << report.line
         << "\n  operation  " << report.function << "\n  message    " << report.message << '\n';
@@ -19,17 +13,17 @@ ExitCode reportCurrentException(std::ostream& err) {
     try {
         throw;
     } catch (const HostError& failure) {
-        err << kPrefix << failure.what() << '\n';
+        err << kMessagePrefix << failure.what() << '\n';
         return failure.code();
     } catch (const kez::lang::AssertionFailure& failure) {
-        err << kPrefix << "the plug-in reported a failure:\n";
+        err << kMessagePrefix << "the plug-in reported a failure:\n";
         writeReport(err, failure.report());
     } catch (const std::exception& failure) {
-        err << kPrefix << failure.what() << '\n';
+        err << kMessagePrefix << failure.what() << '\n';
     } catch (int raised) {
-        err << kPrefix << "the plug-in raised the int " << raised << " after its report above\n";
+        err << kMessagePrefix << "the plug-in raised the int " << raised << " after its report above\n";
     } catch (...) {
-        err << kPrefix << "the plug-in raised an exception of unknown type\n";
+        err << kMessagePrefix << "the plug-in raised an exception of unknown type\n";
     }
     return Failure;
 }

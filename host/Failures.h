@@ -3,11 +3,18 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "ExitCode.h"
 #include "lang/Assertion.h"
 
 namespace cs2host {
+
+// What every message of the host begins with.
+inline constexpr const char* kMessagePrefix = "cs2-host: ";
+
+// A file name as messages show it: in double quotes.
+inline std::string quoted(const std::string& name) { return '"' + name + '"'; }
 
 // Every part of report, one indented line each.
 void writeReport(std::ostream& err, const kez::lang::AssertionReport& report);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Commands.h"
+#include "Failures.h"
 #include "OpenedStore.h"
 #include "Plan.h"
 #include "ServingModule.h"
@@ -63,8 +64,8 @@ ExitCode delivered(ExitCode code, const Request& request) {
     if (error == 0) return code;
     const std::string why = std::strerror(error);
     if (!changesSettings(request)) throw HostError(Failure, kCannotWrite + why + ")");
-    std::cerr << "cs2-host: the change was made, but its confirmation could not be written to standard output (" << why
-              << ")\n";
+    std::cerr << kMessagePrefix << "the change was made, but its confirmation could not be written to standard output ("
+              << why << ")\n";
     return code;
 }
 
@@ -90,7 +91,7 @@ ExitCode runHost(const Request& request) { return delivered(run(request), reques
 ExitCode deliveredHelp() {
     const int error = StandardOutput::errorOf(std::cout);
     if (error == 0) return Success;
-    std::cerr << "cs2-host: " << kCannotWrite << std::strerror(error) << ")\n";
+    std::cerr << kMessagePrefix << kCannotWrite << std::strerror(error) << ")\n";
     return Failure;
 }
 

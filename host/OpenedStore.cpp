@@ -1,5 +1,6 @@
 #include "OpenedStore.h"
 
+#include "Failures.h"
 #include "persist/FactorySettings.h"
 #include "persist/SqliteBackend.h"
 #include "persist/StoreError.h"
@@ -11,22 +12,21 @@ namespace {
 using kez::ctlrsvc::persistlib::SqliteBackend;
 using kez::ctlrsvc::persistlib::StoreAccess;
 
-std::string quoted(const std::string& path) { return '"' + path + '"'; }
-
 }  // namespace
 
 std::shared_ptr<kez::ctlrsvc::persistlib::StoreBackend> openStore(const std::string& path, bool writing, bool verbose,
                                                                   std::ostream& err) {
-    if (verbose) err << "cs2-host: store " << quoted(path) << '\n';
+    if (verbose) err << kMessagePrefix << "store " << quoted(path) << '\n';
     if (writing) {
         auto store = std::make_shared<SqliteBackend>(path, StoreAccess::Writing);
-        if (store->created()) err << "cs2-host: made a new store " << quoted(path) << " with the factory settings\n";
+        if (store->created())
+            err << kMessagePrefix << "made a new store " << quoted(path) << " with the factory settings\n";
         return store;
     }
     try {
         return std::make_shared<SqliteBackend>(path, StoreAccess::Reading);
     } catch (const kez::ctlrsvc::persistlib::NoStore&) {
-        err << "cs2-host: no store exists at " << quoted(path)
+        err << kMessagePrefix << "no store exists at " << quoted(path)
             << " yet: these are the factory settings (set, reset and import make the store)\n";
         return kez::ctlrsvc::persistlib::memoryStoreWithFactorySettings();
     }

@@ -36,12 +36,12 @@ ExitCode reportFailures(const std::vector<Reading>& readings, std::ostream& err)
         if (reading.value) continue;
         const char* name = reading.setting->name;
         if (reading.failure) {
-            err << "cs2-host: " << name << ": the plug-in cannot translate the stored value:\n";
+            err << kMessagePrefix << name << ": the plug-in cannot translate the stored value:\n";
             writeReport(err, *reading.failure);
         } else {
-            err << "cs2-host: " << name << ": the stored attribute is damaged: " << *reading.damage << '\n';
+            err << kMessagePrefix << name << ": the stored attribute is damaged: " << *reading.damage << '\n';
         }
-        err << "cs2-host: " << name << ": \"cs2-host set " << name << "=VALUE\" or \"cs2-host reset " << name
+        err << kMessagePrefix << name << ": \"cs2-host set " << name << "=VALUE\" or \"cs2-host reset " << name
             << "\" replaces it\n";
         code = Untranslatable;
     }
