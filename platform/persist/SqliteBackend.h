@@ -17,8 +17,8 @@
 namespace kez::ctlrsvc::persistlib {
 
 // Reading never writes the file nor makes one beside it, and needs read permission only
-// (except to roll back a write another process left cut short); writing makes a missing
-// store.
+// (a write another process left cut short is read from a private copy); writing makes a
+// missing store.
 enum class StoreAccess { Reading, Writing };
 
 // What the kind column keeps for a kind, and which of an attribute's parts it uses.
