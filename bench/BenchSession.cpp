@@ -3,7 +3,8 @@
 #include <stdexcept>
 
 #include "diag/DiagnosticsControl.h"
-#include "persist/Store.h"
+#include "persist/PersistControl.h"
+#include "cs2/Cs2Control.h"
 
 namespace cs2bench {
 
@@ -25,7 +26,7 @@ BenchSession::BenchSession(std::shared_ptr<kez::ctlrsvc::persistlib::StoreBacken
     kez::ctlrsvc::persistlib::Store::use(std::move(store));
     kez::diag::setTraceLevel(0);
     mModule->initModule();
-    mInstance = kez::ctlrsvc::cs2::IRemAccess::instance();
+    mInstance = kez::ctlrsvc::cs2::publishedInstance();
     if (!mInstance) throw std::runtime_error("the plug-in published no instance");
     mNode = Resource::getRoot().getResource(kSettingsParentNode, 0).getResource(kSettingsNode, 0);
 }

@@ -14,7 +14,7 @@
 #include "LoadedPlugin.h"
 #include "RawSqlite.h"
 #include "Suite.h"
-#include "persist/SqliteBackend.h"
+#include "persist/PersistControl.h"
 
 namespace cs2bench {
 
@@ -54,7 +54,7 @@ void runOrThrow(const Command& command) {
 
 void registerHostBenchmarks(const std::string& path) {
     // A get does not make a missing store: opening one for writing does, if need be.
-    kez::ctlrsvc::persistlib::SqliteBackend{path};
+    kez::ctlrsvc::persistlib::openSqliteStore(path);
     std::int64_t node = 0;
     {
         RawSqlite store(path);

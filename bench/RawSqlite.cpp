@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "persist/SqliteConnection.h"
+#include "persist/src/SqliteConnection.h"
 
 namespace cs2bench {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Suite.h"
-#include "persist/MemoryBackend.h"
+#include "persist/PersistControl.h"
 
 namespace cs2bench {
 
@@ -46,10 +46,10 @@ void readFromThreads(const std::string& name, const std::string& label, Setup se
 
 // The same read with each thread on a memory store of its own, made by the thread.
 void readPrivateStores(const std::string& name, const std::string& label) {
-    using kez::ctlrsvc::persistlib::MemoryBackend;
     using kez::ctlrsvc::persistlib::NodeKey;
     benchmark::internal::Benchmark* benchmark = benchmark::RegisterBenchmark(name.c_str(), [](benchmark::State& state) {
-        MemoryBackend store;
+        const auto opened = kez::ctlrsvc::persistlib::openMemoryStore();
+        auto& store = *opened;
         const NodeKey node = store.child(store.rootKey(), kNodeId);
         store.setBool(node, kFlagAttribute, true);
         auto body = [&store, node](std::size_t) { benchmark::DoNotOptimize(store.getBool(node, kFlagAttribute)); };

@@ -11,13 +11,10 @@
 #include "ResultTable.h"
 #include "ScratchStore.h"
 #include "Suites.h"
-#include "persist/MemoryBackend.h"
-#include "persist/SqliteBackend.h"
+#include "persist/PersistControl.h"
 
 namespace {
 
-using kez::ctlrsvc::persistlib::MemoryBackend;
-using kez::ctlrsvc::persistlib::SqliteBackend;
 
 // Runs the benchmarks that registerGroup registers, then forgets them: the next group's
 // session replaces the one they refer to.
@@ -35,7 +32,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     cs2bench::MedianReporter reporter;
     {
-        cs2bench::BenchSession session(std::make_shared<MemoryBackend>());
+        cs2bench::BenchSession session(kez::ctlrsvc::persistlib::openMemoryStore());
         runGroup(reporter, [&session] {
             cs2bench::registerMemoryStoreBenchmarks(session);
             cs2bench::registerConversionBenchmarks();
@@ -46,7 +43,7 @@ int main(int argc, char** argv) {
     {
         const cs2bench::ScratchStore store;
         {
-            cs2bench::BenchSession session(std::make_shared<SqliteBackend>(store.path()));
+            cs2bench::BenchSession session(kez::ctlrsvc::persistlib::openSqliteStore(store.path()).backend);
             runGroup(reporter, [&session, &store] { cs2bench::registerSqliteBenchmarks(session, store.path()); });
         }
         // With the session's connections closed, so that each program opens the store alone.

@@ -1,7 +1,5 @@
 # Settings shared by every target of the project, applied per target.
 
-set(CMAKE_CXX_STANDARD 17)
-set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
@@ -21,7 +19,10 @@ include(GNUInstallDirs)
 # for fuzzing with clang "fuzzer-no-link,address,undefined". Findings end the program.
 set(CS2_SANITIZE "" CACHE STRING "Sanitizers to build with (-fsanitize=...), empty for none")
 
+# C++17 is a public compile feature, so that whoever links one of our targets, inside the
+# project or against the installed package, compiles as C++17 too.
 function(cs2_project_settings target)
+  target_compile_features(${target} PUBLIC cxx_std_17)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic
     $<$<BOOL:${CS2_WERROR}>:-Werror>
@@ -37,22 +38,23 @@ function(cs2_project_settings target)
   endif()
 endfunction()
 
-# A shared platform library: exports its own API only (cmake/PlatformExports.map), our settings. Installed into
-# lib/ as part of the package's exported targets, with the headers of its folder under
-# include/cs2/platform/<folder>/.
+# A shared platform library: its public headers (PUBLIC_HEADERS, relative to its folder)
+# are its faces, installed under include/cs2/platform/<folder>/; its SOURCES, in its src/,
+# are private. Symbols are hidden unless KEZ_EXPORT (platform/KezExport.h) marks them, and
+# so are the library's copies of standard templates (cmake/StandardLibraryCopies.map).
 function(cs2_platform_library target)
-  add_library(${target} SHARED ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "PUBLIC_HEADERS;SOURCES")
+  add_library(${target} SHARED ${arg_SOURCES})
   add_library(CS2RemAccess::${target} ALIAS ${target})
   cs2_project_settings(${target})
-  target_include_directories(${target} PUBLIC
-    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/platform>
-    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/cs2/platform>)
+  target_sources(${target} PUBLIC FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR}/platform FILES ${arg_PUBLIC_HEADERS})
+  target_include_directories(${target} PUBLIC $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/cs2/platform>)
+  target_link_libraries(${target} PUBLIC kez_export)
   set_target_properties(${target} PROPERTIES
     VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
-    LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/PlatformExports.map)
-  target_link_options(${target} PRIVATE "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/PlatformExports.map")
-  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
-  install(TARGETS ${target} EXPORT CS2RemAccessTargets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-  install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cs2/platform/${folder}
-    FILES_MATCHING PATTERN "*.h")
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+    LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/StandardLibraryCopies.map)
+  target_link_options(${target} PRIVATE "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/StandardLibraryCopies.map")
+  install(TARGETS ${target} EXPORT CS2RemAccessTargets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cs2/platform)
 endfunction()

@@ -29,9 +29,8 @@
 #include "RemAccess.h"
 #include "ScratchFiles.h"
 #include "Settings.h"
-#include "lang/Assertion.h"
-#include "persist/FactorySettings.h"
-#include "persist/Store.h"
+#include "lang/LangControl.h"
+#include "persist/PersistControl.h"
 
 namespace {
 

@@ -27,10 +27,9 @@
 #include "ScratchFiles.h"
 #include "Session.h"
 #include "Settings.h"
-#include "lang/Assertion.h"
+#include "lang/LangControl.h"
 #include "persist/Resource.h"
-#include "persist/SqliteBackend.h"
-#include "persist/Store.h"
+#include "persist/PersistControl.h"
 #include "persist/StoreError.h"
 
 namespace {
@@ -41,7 +40,6 @@ using cs2fuzz::ScratchFiles;
 using cs2host::Reading;
 using cs2host::Setting;
 using kez::ctlrsvc::persistlib::Resource;
-using kez::ctlrsvc::persistlib::SqliteBackend;
 using kez::ctlrsvc::persistlib::Store;
 using kez::ctlrsvc::persistlib::StoreAccess;
 using kez::ctlrsvc::persistlib::StoreBackend;
@@ -130,8 +128,7 @@ std::vector<Reading> showAndExport(kez::ctlrsvc::cs2::IRemAccess& access, const 
 }
 
 // Uses the store as the host does while the module serves; a setting to write when writing.
-void use(const std::shared_ptr<SqliteBackend>& backend, const Setting* written) {
-    const bool created = backend->created();
+void use(const std::shared_ptr<StoreBackend>& backend, bool created, const Setting* written) {
     const kez::lang::ThrowingAssertionHandler assertions;
     Store::use(backend);
     try {
@@ -158,17 +155,20 @@ void use(const std::shared_ptr<SqliteBackend>& backend, const Setting* written) 
 void openAndUse(const Files& input, const Opening& opening, const Setting& written) {
     const ScratchFiles files(input);
     const std::string as = std::string("opened for ") + opening.name + ", ";
-    std::shared_ptr<SqliteBackend> backend;
+    std::shared_ptr<StoreBackend> backend;
+    bool created = false;
     try {
-        backend = std::make_shared<SqliteBackend>(files.path(kStoreName), opening.access);
+        auto opened = kez::ctlrsvc::persistlib::openSqliteStore(files.path(kStoreName), opening.access);
+        backend = std::move(opened.backend);
+        created = opened.created;
     } catch (const StoreError& refused) {
         const std::string changes = cs2fuzz::differences(input, files.now());
         if (!changes.empty()) fail(as + "the store refused the file (" + refused.what() + ") but " + changes);
         return;
     }
-    if (backend->created() && !sqliteFindsNothing(input)) fail(as + "a new store was made over a database");
+    if (created && !sqliteFindsNothing(input)) fail(as + "a new store was made over a database");
     const bool writing = opening.access == StoreAccess::Writing;
-    use(backend, writing ? &written : nullptr);
+    use(backend, created, writing ? &written : nullptr);
     backend.reset();
     const Files after = files.now();
     for (const auto& file : after)

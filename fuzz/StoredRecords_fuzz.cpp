@@ -8,9 +8,9 @@
 
 #include "Interfaces/PersistAttributeValue.h"
 #include "RemAccess.h"
-#include "lang/Assertion.h"
+#include "lang/LangControl.h"
 #include "persist/Resource.h"
-#include "persist/Store.h"
+#include "persist/PersistControl.h"
 #include "persist/StoreError.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "Reading.h"
 #include "ReadingOutput.h"
 #include "Values.h"
-#include "persist/Store.h"
+#include "persist/PersistControl.h"
 
 namespace cs2host {
 

@@ -8,7 +8,7 @@
 #include "Failures.h"
 #include "Nearest.h"
 #include "PluginLibrary.h"
-#include "persist/SqliteBackend.h"
+#include "persist/PersistControl.h"
 
 namespace cs2host {
 
@@ -136,7 +136,7 @@ std::variant<Request, ExitCode> parseCommandLine(int argc, char** argv) {
         return Usage;
     }
     request.command = app.get_subcommands().front()->get_name();
-    if (request.store.empty()) request.store = kez::ctlrsvc::persistlib::SqliteBackend::defaultPath();
+    if (request.store.empty()) request.store = kez::ctlrsvc::persistlib::defaultStorePath();
     if (request.plugin.empty()) request.plugin = PluginLibrary::besideProgram();
     return request;
 }

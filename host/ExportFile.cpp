@@ -13,7 +13,7 @@
 #include "Exchange.h"
 #include "ExitCode.h"
 #include "Failures.h"
-#include "persist/SqliteFileCheck.h"
+#include "persist/PersistControl.h"
 
 namespace cs2host {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ExitCode.h"
-#include "lang/Assertion.h"
+#include "lang/LangControl.h"
 
 namespace cs2host {
 

@@ -12,8 +12,8 @@
 #include "ServingModule.h"
 #include "StandardOutput.h"
 #include "diag/DiagnosticsControl.h"
-#include "lang/Assertion.h"
-#include "persist/Store.h"
+#include "lang/LangControl.h"
+#include "persist/PersistControl.h"
 
 namespace cs2host {
 

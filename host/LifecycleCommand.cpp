@@ -4,7 +4,7 @@
 #include <iomanip>
 
 #include "ServingModule.h"
-#include "cs2/IRemAccess.h"
+#include "cs2/Cs2Control.h"
 #include "vel2/Module.h"
 
 namespace cs2host {
@@ -20,7 +20,7 @@ std::size_t longestOperation() {
     return width;
 }
 
-const char* instanceState() { return kez::ctlrsvc::cs2::IRemAccess::instance() ? "published" : "none"; }
+const char* instanceState() { return kez::ctlrsvc::cs2::publishedInstance() ? "published" : "none"; }
 
 }  // namespace
 

@@ -1,15 +1,13 @@
 #include "OpenedStore.h"
 
 #include "Failures.h"
-#include "persist/FactorySettings.h"
-#include "persist/SqliteBackend.h"
+#include "persist/PersistControl.h"
 #include "persist/StoreError.h"
 
 namespace cs2host {
 
 namespace {
 
-using kez::ctlrsvc::persistlib::SqliteBackend;
 using kez::ctlrsvc::persistlib::StoreAccess;
 
 }  // namespace
@@ -18,13 +16,13 @@ std::shared_ptr<kez::ctlrsvc::persistlib::StoreBackend> openStore(const std::str
                                                                   std::ostream& err) {
     if (verbose) err << kMessagePrefix << "store " << quoted(path) << '\n';
     if (writing) {
-        auto store = std::make_shared<SqliteBackend>(path, StoreAccess::Writing);
-        if (store->created())
+        auto store = kez::ctlrsvc::persistlib::openSqliteStore(path, StoreAccess::Writing);
+        if (store.created)
             err << kMessagePrefix << "made a new store " << quoted(path) << " with the factory settings\n";
-        return store;
+        return store.backend;
     }
     try {
-        return std::make_shared<SqliteBackend>(path, StoreAccess::Reading);
+        return kez::ctlrsvc::persistlib::openSqliteStore(path, StoreAccess::Reading).backend;
     } catch (const kez::ctlrsvc::persistlib::NoStore&) {
         err << kMessagePrefix << "no store exists at " << quoted(path)
             << " yet: these are the factory settings (set, reset and import make the store)\n";

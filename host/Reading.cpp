@@ -2,7 +2,7 @@
 
 #include "Failures.h"
 #include "Settings.h"
-#include "persist/Store.h"
+#include "persist/PersistControl.h"
 #include "persist/StoreError.h"
 
 namespace cs2host {

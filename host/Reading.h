@@ -11,7 +11,7 @@
 
 #include "ExitCode.h"
 #include "Setting.h"
-#include "lang/Assertion.h"
+#include "lang/LangControl.h"
 #include "persist/StoreBackend.h"
 
 namespace cs2host {

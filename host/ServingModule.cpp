@@ -4,6 +4,7 @@
 
 #include "ExitCode.h"
 #include "Failures.h"
+#include "cs2/Cs2Control.h"
 
 namespace cs2host {
 
@@ -22,7 +23,7 @@ ServingModule::ServingModule(kez::iface::vel2::IModule& module) : mModule(module
     try {
         for (const auto& info : steps())
             if (startsUp(info.step)) runStep(mModule, info.step);
-        mAccess = kez::ctlrsvc::cs2::IRemAccess::instance();
+        mAccess = kez::ctlrsvc::cs2::publishedInstance();
         if (!mAccess) throw HostError(Failure, "the module started but published no IRemAccess instance");
     } catch (...) {
         stop();

@@ -7,7 +7,7 @@
 
 #include "cs2/IRemAccess.h"
 #include "vel2/IModule.h"
-#include "vel2/Steps.h"
+#include "vel2/Vel2Control.h"
 
 namespace cs2host {
 

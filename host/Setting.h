@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "colour/ValueNames.h"
+#include "colour/ColourControl.h"
 #include "cs2/IRemAccess.h"
 
 namespace cs2host {

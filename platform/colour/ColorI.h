@@ -1,10 +1,12 @@
 // Colour-interface enumerations outside print quality, as the colour server speaks them.
-// operator<< writes each value's name (ValueNames.h), or its number when it has none.
+// operator<< writes each value's name (colour/ColourControl.h), or its number when it has none.
 // Stateless and thread-safe.
 #pragma once
 
 #include <cstdint>
 #include <iosfwd>
+
+#include "KezExport.h"
 
 namespace kez::iface::colori {
 
@@ -13,6 +15,6 @@ enum class MaximumCoveragePriority : std::int32_t {
     Resolution = 1,
 };
 
-std::ostream& operator<<(std::ostream& out, const MaximumCoveragePriority& value);
+KEZ_EXPORT std::ostream& operator<<(std::ostream& out, const MaximumCoveragePriority& value);
 
 }  // namespace kez::iface::colori

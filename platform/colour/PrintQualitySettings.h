@@ -1,10 +1,12 @@
 // Print-quality enumerations of the colour interface, as the colour server speaks them.
-// Values are fixed numbers; operator<< writes each value's name (ValueNames.h), or its
+// Values are fixed numbers; operator<< writes each value's name (colour/ColourControl.h), or its
 // number when it has none. Stateless and thread-safe.
 #pragma once
 
 #include <cstdint>
 #include <iosfwd>
+
+#include "KezExport.h"
 
 namespace kez::iface::printqualitysettings {
 
@@ -36,9 +38,9 @@ enum class ImageMoireReduction : std::int32_t {
     Stronger = 3,
 };
 
-std::ostream& operator<<(std::ostream& out, const RenderingIntent& value);
-std::ostream& operator<<(std::ostream& out, const OverruleEmbeddedProfileIntent& value);
-std::ostream& operator<<(std::ostream& out, const ForceBlackOverprint& value);
-std::ostream& operator<<(std::ostream& out, const ImageMoireReduction& value);
+KEZ_EXPORT std::ostream& operator<<(std::ostream& out, const RenderingIntent& value);
+KEZ_EXPORT std::ostream& operator<<(std::ostream& out, const OverruleEmbeddedProfileIntent& value);
+KEZ_EXPORT std::ostream& operator<<(std::ostream& out, const ForceBlackOverprint& value);
+KEZ_EXPORT std::ostream& operator<<(std::ostream& out, const ImageMoireReduction& value);
 
 }  // namespace kez::iface::printqualitysettings

@@ -1,17 +1,18 @@
 // The colour server's access to the twenty colour settings: forty operations called by
-// slot, getters then setters, and the process-wide published instance. The statics are
-// thread-safe; whether the operations are is the implementation's matter.
+// slot, getters then setters, and the statics that publish the process-wide instance.
+// The statics are thread-safe; whether the operations are is the implementation's matter.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "colour/ColorI.h"
+#include "KezExport.h"
 #include "colour/PrintQualitySettings.h"
 
 namespace kez::ctlrsvc::cs2 {
 
-class IRemAccess {
+class KEZ_EXPORT IRemAccess {
 public:
     using RenderingIntent = iface::printqualitysettings::RenderingIntent;
     using OverruleEmbeddedProfileIntent = iface::printqualitysettings::OverruleEmbeddedProfileIntent;
@@ -65,8 +66,6 @@ public:
     static void setInstance(std::shared_ptr<IRemAccess> instance);
     // Withdraws the published instance; callers that copied it keep their copies.
     static void resetInstance();
-    // The published instance, or empty: the colour server's way in.
-    static std::shared_ptr<IRemAccess> instance();
 
 protected:
     // Not virtual: an implementation is destroyed through the owner made for its own type.

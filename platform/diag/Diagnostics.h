@@ -3,6 +3,8 @@
  * is made on the same thread, and no caller frees one. All functions are thread-safe. */
 #pragma once
 
+#include "KezExport.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -11,19 +13,19 @@ extern "C" {
 typedef const struct dus_message* dus_message_t;
 
 /* Non-zero when traces of this level are to be written. */
-int trace_enabled(int level);
+KEZ_EXPORT int trace_enabled(int level);
 
 /* Formats a trace message, printf-style. */
-dus_message_t dus_trc_msg(const char* format, ...) __attribute__((format(printf, 1, 2)));
+KEZ_EXPORT dus_message_t dus_trc_msg(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 /* Writes a trace message as one line naming its source. */
-void dus_trc_log(const char* file, int line, const char* function, const char* component, dus_message_t message);
+KEZ_EXPORT void dus_trc_log(const char* file, int line, const char* function, const char* component, dus_message_t message);
 
 /* Formats a structured fatal error with its severity and message code, printf-style. */
-dus_message_t dus_sds_fatal(int severity, int code, const char* format, ...) __attribute__((format(printf, 3, 4)));
+KEZ_EXPORT dus_message_t dus_sds_fatal(int severity, int code, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 /* Writes a structured error as one line naming its source. */
-void dus_sds_log(const char* file, int line, const char* function, const char* component, dus_message_t message);
+KEZ_EXPORT void dus_sds_log(const char* file, int line, const char* function, const char* component, dus_message_t message);
 
 #ifdef __cplusplus
 }

@@ -3,13 +3,15 @@
 // Thread-safe; the sink is called with one complete line, without its newline.
 #pragma once
 
+#include "KezExport.h"
+
 namespace kez::diag {
 
-void setTraceLevel(int level) noexcept;
-int traceLevel() noexcept;
+KEZ_EXPORT void setTraceLevel(int level) noexcept;
+KEZ_EXPORT int traceLevel() noexcept;
 
 using LineSink = void (*)(const char* line);
 // Installs sink (null restores standard error); returns the one it replaces.
-LineSink setLineSink(LineSink sink) noexcept;
+KEZ_EXPORT LineSink setLineSink(LineSink sink) noexcept;
 
 }  // namespace kez::diag

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "KezExport.h"
 #include "Interfaces/PersistAttributeValue.h"
 #include "persist/StoreBackend.h"
 
@@ -21,7 +22,7 @@ namespace kez::ctlrsvc::persistlib {
 //   Handles already bound keep working after the client is unregistered.
 // - detach unbinds the handle (it answers whether it was bound); any later operation on it
 //   but assign and detach raises StoreError. The trailing int arguments are ignored.
-class Resource {
+class KEZ_EXPORT Resource {
 public:
     // An unbound handle: assign to it before any other use.
     Resource() noexcept;

@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <string>
 
+#include "KezExport.h"
 #include "Interfaces/PersistAttributeValue.h"
 
 namespace kez::ctlrsvc::persistlib {
 
 using NodeKey = std::int64_t;
 
-class StoreBackend {
+class KEZ_EXPORT StoreBackend {
 public:
     virtual ~StoreBackend() = default;
 

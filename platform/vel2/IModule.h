@@ -3,9 +3,11 @@
 // Steps of one module are never called concurrently.
 #pragma once
 
+#include "KezExport.h"
+
 namespace kez::iface::vel2 {
 
-class IModule {
+class KEZ_EXPORT IModule {
 public:
     virtual ~IModule() = default;
     virtual void initModule() = 0;

@@ -6,12 +6,13 @@
 #include <array>
 #include <string>
 
+#include "KezExport.h"
 #include "vel2/IModule.h"
-#include "vel2/Steps.h"
+#include "vel2/Vel2Control.h"
 
 namespace kez::iface::vel2 {
 
-class Module : public IModule {
+class KEZ_EXPORT Module : public IModule {
 public:
     // Registers the module under name; a second live module of the same name is refused.
     explicit Module(const std::string& name);

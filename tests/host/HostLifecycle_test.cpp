@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "HostFixture.h"
-#include "vel2/Steps.h"
+#include "vel2/Vel2Control.h"
 
 namespace {
 

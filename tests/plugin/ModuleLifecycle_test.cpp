@@ -9,10 +9,10 @@
 
 #include "ExpectedCalls.h"
 #include "PluginFixture.h"
-#include "cs2/IRemAccess.h"
-#include "persist/Store.h"
+#include "cs2/Cs2Control.h"
+#include "persist/PersistControl.h"
 #include "vel2/Module.h"
-#include "vel2/Steps.h"
+#include "vel2/Vel2Control.h"
 
 namespace {
 
@@ -42,13 +42,13 @@ TEST_F(ModuleLifecycle, GetVel2ModuleAnswersAsTheFrameworkDoesForAnyName) {
 TEST_F(ModuleLifecycle, InitialiseCreatesAndPublishesTheObjectBeforeConfirming) {
     module().initModule();
     EXPECT_THAT(calls(), ElementsAreArray(joined(remAccessConstructionCalls(), kPublishedAndConfirmed)));
-    EXPECT_NE(IRemAccess::instance(), nullptr);
+    EXPECT_NE(kez::ctlrsvc::cs2::publishedInstance(), nullptr);
     EXPECT_THAT(Store::clients(), ElementsAre("color"));
 }
 
 TEST_F(ModuleLifecycle, SecondInitialiseReplacesTheObjectWhichDiesWhenTheColourServerLetsGo) {
     module().initModule();
-    const IRemAccess* first = IRemAccess::instance().get();
+    const IRemAccess* first = kez::ctlrsvc::cs2::publishedInstance().get();
     clearCalls();
     module().initModule();
     // The module drops the first object before publishing the second; the colour server's
@@ -56,7 +56,7 @@ TEST_F(ModuleLifecycle, SecondInitialiseReplacesTheObjectWhichDiesWhenTheColourS
     EXPECT_THAT(calls(),
                 ElementsAreArray(joined(remAccessConstructionCalls(),
                                         {"cs2.setInstance use_count=2", kObjectDestroyed, "vel2.confirmInitModule"})));
-    EXPECT_NE(IRemAccess::instance().get(), first);
+    EXPECT_NE(kez::ctlrsvc::cs2::publishedInstance().get(), first);
     EXPECT_THAT(Store::clients(), ElementsAre("color", "color"));
 }
 
@@ -72,13 +72,13 @@ TEST_F(ModuleLifecycle, TerminateDestroysTheObjectBeforeConfirmingOnceTheColourS
     clearCalls();
     module().terminateModule();
     EXPECT_THAT(calls(), ElementsAre("cs2.resetInstance", kObjectDestroyed, "vel2.confirmTerminateModule"));
-    EXPECT_EQ(IRemAccess::instance(), nullptr);
+    EXPECT_EQ(kez::ctlrsvc::cs2::publishedInstance(), nullptr);
     EXPECT_THAT(Store::clients(), ElementsAre("color"));
 }
 
 TEST_F(ModuleLifecycle, TerminateLeavesAnObjectAliveThatTheColourServerStillHolds) {
     module().initModule();
-    std::shared_ptr<IRemAccess> held = IRemAccess::instance();
+    std::shared_ptr<IRemAccess> held = kez::ctlrsvc::cs2::publishedInstance();
     clearCalls();
     module().terminateModule();
     EXPECT_THAT(calls(), ElementsAre("cs2.resetInstance", "vel2.confirmTerminateModule"));
@@ -91,7 +91,7 @@ TEST_F(ModuleLifecycle, DisconnectUnregistersAndDetachesAndTheObjectStaysPublish
     clearCalls();
     module().disconnectModule();
     EXPECT_THAT(calls(), ElementsAreArray(kDisconnectedAndConfirmed));
-    EXPECT_NE(IRemAccess::instance(), nullptr);
+    EXPECT_NE(kez::ctlrsvc::cs2::publishedInstance(), nullptr);
     EXPECT_THAT(Store::clients(), ElementsAre());
 }
 
@@ -104,7 +104,7 @@ TEST_F(ModuleLifecycle, DisconnectWithNothingInitialisedStillUnregistersAndConfi
 
 TEST_F(ModuleLifecycle, FailedCreationPublishesNothingConfirmsNothingAndKeepsTheHeldObject) {
     module().initModule();
-    const std::shared_ptr<IRemAccess> published = IRemAccess::instance();
+    const std::shared_ptr<IRemAccess> published = kez::ctlrsvc::cs2::publishedInstance();
     clearCalls();
     {
         const ScopedFault fault("persist.getResource", 2);
@@ -112,7 +112,7 @@ TEST_F(ModuleLifecycle, FailedCreationPublishesNothingConfirmsNothingAndKeepsThe
     }
     EXPECT_THAT(calls("cs2."), ElementsAre());
     EXPECT_THAT(calls("vel2."), ElementsAre());
-    EXPECT_EQ(IRemAccess::instance(), published);
+    EXPECT_EQ(kez::ctlrsvc::cs2::publishedInstance(), published);
     // Still held by the module: disconnect reaches its bound node handle.
     clearCalls();
     module().disconnectModule();
@@ -125,7 +125,7 @@ TEST_F(ModuleLifecycle, FailedPublicationLeavesTheNewObjectHeldAndTheStepUnconfi
         EXPECT_THROW(module().initModule(), InjectedFault);
     }
     EXPECT_THAT(calls(), ElementsAreArray(joined(remAccessConstructionCalls(), {"cs2.setInstance use_count=2"})));
-    EXPECT_EQ(IRemAccess::instance(), nullptr);
+    EXPECT_EQ(kez::ctlrsvc::cs2::publishedInstance(), nullptr);
     clearCalls();
     module().disconnectModule();
     EXPECT_THAT(calls(), ElementsAreArray(kDisconnectedAndConfirmed));
@@ -168,10 +168,10 @@ TEST_F(ModuleLifecycle, UnloadWithoutTerminateDropsOnlyTheModulesReference) {
     clearCalls();
     plugin().unload();
     EXPECT_THAT(calls(), ElementsAre("vel2.~Module name=CS2_RemAccess Module"));
-    EXPECT_NE(IRemAccess::instance(), nullptr);
+    EXPECT_NE(kez::ctlrsvc::cs2::publishedInstance(), nullptr);
     EXPECT_THAT(Store::clients(), ElementsAre("color"));
-    keepForever(IRemAccess::instance());
-    EXPECT_EQ(IRemAccess::instance().use_count(), 3) << "published, kept, and this copy";
+    keepForever(kez::ctlrsvc::cs2::publishedInstance());
+    EXPECT_EQ(kez::ctlrsvc::cs2::publishedInstance().use_count(), 3) << "published, kept, and this copy";
     IRemAccess::resetInstance();
 }
 
@@ -179,10 +179,10 @@ TEST_F(ModuleLifecycle, UnloadAfterEveryStepWhileTheColourServerHoldsTheInstance
     std::shared_ptr<IRemAccess> held;
     for (const kez::iface::vel2::StepInfo& step : kez::iface::vel2::steps()) {
         (module().*step.call)();
-        if (step.step == kez::iface::vel2::Step::Init) held = IRemAccess::instance();
+        if (step.step == kez::iface::vel2::Step::Init) held = kez::ctlrsvc::cs2::publishedInstance();
     }
     ASSERT_NE(held, nullptr);
-    EXPECT_EQ(IRemAccess::instance(), nullptr);
+    EXPECT_EQ(kez::ctlrsvc::cs2::publishedInstance(), nullptr);
     clearCalls();
     plugin().unload();
     EXPECT_THAT(calls(), ElementsAre("vel2.~Module name=CS2_RemAccess Module"));

@@ -2,7 +2,7 @@
 
 #include "LoadedPlugin.h"
 #include "PlatformFixture.h"
-#include "cs2/IRemAccess.h"
+#include "cs2/Cs2Control.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ TEST_F(PluginLifecycle, ServesTextsAndFlagsThroughThePublishedInstanceBetweenIni
     ASSERT_NE(module, nullptr);
     module->initModule();
     {
-        const std::shared_ptr<IRemAccess> access = IRemAccess::instance();
+        const std::shared_ptr<IRemAccess> access = kez::ctlrsvc::cs2::publishedInstance();
         ASSERT_NE(access, nullptr);
         access->setText446("sRGB");
         access->setFlag485(true);
@@ -25,7 +25,7 @@ TEST_F(PluginLifecycle, ServesTextsAndFlagsThroughThePublishedInstanceBetweenIni
     }
     module->disconnectModule();
     module->terminateModule();
-    EXPECT_EQ(IRemAccess::instance(), nullptr);
+    EXPECT_EQ(kez::ctlrsvc::cs2::publishedInstance(), nullptr);
 }
 
 }  // namespace

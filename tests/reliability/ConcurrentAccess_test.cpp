@@ -13,10 +13,8 @@
 
 #include "PluginFixture.h"
 #include "ScratchDirectory.h"
-#include "cs2/IRemAccess.h"
-#include "persist/MemoryBackend.h"
-#include "persist/SqliteBackend.h"
-#include "persist/Store.h"
+#include "cs2/Cs2Control.h"
+#include "persist/PersistControl.h"
 
 namespace {
 
@@ -107,13 +105,13 @@ struct StoreCase {
 const StoreCase kStores[] = {
     {"Memory",
      [](const cs2test::ScratchDirectory&) {
-         return std::shared_ptr<persist::StoreBackend>(std::make_shared<persist::MemoryBackend>());
+         return persist::openMemoryStore();
      },
      400},
     {"Sqlite",
      [](const cs2test::ScratchDirectory& directory) {
          return std::shared_ptr<persist::StoreBackend>(
-             std::make_shared<persist::SqliteBackend>(directory.file("cs2-concurrent-access.db")));
+             persist::openSqliteStore(directory.file("cs2-concurrent-access.db")).backend);
      },
      100},
 };
@@ -135,7 +133,7 @@ TEST_P(ConcurrentAccess, EightThreadsOnDisjointAttributesEachLeaveTheirLastWrite
     const int rounds = GetParam().rounds;
     persist::Store::use(GetParam().open(mScratch));
     module().initModule();
-    const std::shared_ptr<IRemAccess> instance = IRemAccess::instance();
+    const std::shared_ptr<IRemAccess> instance = kez::ctlrsvc::cs2::publishedInstance();
     IRemAccess& access = *instance;
     for (const Setting& setting : kSettings) setting.write(access, 0);
     std::atomic<int> failures{0};

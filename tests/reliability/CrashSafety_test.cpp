@@ -13,13 +13,12 @@
 
 #include "ScratchDirectory.h"
 #include "StoreIntegrity.h"
-#include "persist/SqliteBackend.h"
+#include "persist/PersistControl.h"
 
 namespace {
 
 using cs2test::integrityOf;
 
-using kez::ctlrsvc::persistlib::SqliteBackend;
 
 constexpr int kKills = 60;
 
@@ -31,7 +30,8 @@ std::string besideThisProgram(const std::string& name) {
 }
 
 long storedNumber(const std::string& path) {
-    SqliteBackend store(path);
+    const auto opened = kez::ctlrsvc::persistlib::openSqliteStore(path).backend;
+    auto& store = *opened;
     const auto node = store.child(store.child(store.rootKey(), 171), 134);
     const std::string text = store.getString(node, 446);
     return text.empty() ? 0 : std::stol(text);

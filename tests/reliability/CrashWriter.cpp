@@ -6,21 +6,19 @@
 #include <string>
 
 #include "LoadedPlugin.h"
-#include "cs2/IRemAccess.h"
-#include "persist/SqliteBackend.h"
-#include "persist/Store.h"
+#include "cs2/Cs2Control.h"
+#include "persist/PersistControl.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: cs2_crash_writer STORE\n");
         return 2;
     }
-    using kez::ctlrsvc::persistlib::SqliteBackend;
-    kez::ctlrsvc::persistlib::Store::use(std::make_shared<SqliteBackend>(argv[1]));
+    kez::ctlrsvc::persistlib::Store::use(kez::ctlrsvc::persistlib::openSqliteStore(argv[1]).backend);
     cs2test::LoadedPlugin plugin;
     kez::iface::vel2::IModule* module = plugin.module("CS2_RemAccess Module");
     module->initModule();
-    const auto access = kez::ctlrsvc::cs2::IRemAccess::instance();
+    const auto access = kez::ctlrsvc::cs2::publishedInstance();
     const std::string stored = access->getText446();
     for (long number = stored.empty() ? 1 : std::stol(stored) + 1;; ++number) {
         access->setText446(std::to_string(number));

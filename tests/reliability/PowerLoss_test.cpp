@@ -18,7 +18,7 @@
 #include "PowerCutVfs.h"
 #include "ScratchDirectory.h"
 #include "StoreIntegrity.h"
-#include "persist/SqliteBackend.h"
+#include "persist/PersistControl.h"
 
 namespace {
 
@@ -26,7 +26,8 @@ using cs2test::integrityOf;
 
 using kez::ctlrsvc::persistlib::NodeKey;
 using kez::ctlrsvc::persistlib::RemAttributeValue;
-using kez::ctlrsvc::persistlib::SqliteBackend;
+using kez::ctlrsvc::persistlib::StoreBackend;
+using kez::ctlrsvc::persistlib::openSqliteStore;
 using Figures = VolatileDisk::Figures;
 
 constexpr int kCutsDuringWrites = 200;
@@ -46,26 +47,26 @@ std::string recordValue(std::int32_t type, std::int32_t number, const std::strin
 // How the test reads an attribute of one kind and, for the kinds it writes, writes write
 // number n with text, all as one text to compare.
 struct Kind {
-    std::string (*read)(SqliteBackend&, NodeKey, std::int32_t id);
-    void (*write)(SqliteBackend&, NodeKey, std::int32_t id, std::int32_t n, const std::string& text);
+    std::string (*read)(StoreBackend&, NodeKey, std::int32_t id);
+    void (*write)(StoreBackend&, NodeKey, std::int32_t id, std::int32_t n, const std::string& text);
     std::string (*written)(std::int32_t n, const std::string& text);
 };
 
-constexpr Kind kText = {[](SqliteBackend& store, NodeKey node, std::int32_t id) { return store.getString(node, id); },
-                        [](SqliteBackend& store, NodeKey node, std::int32_t id, std::int32_t, const std::string& text) {
+constexpr Kind kText = {[](StoreBackend& store, NodeKey node, std::int32_t id) { return store.getString(node, id); },
+                        [](StoreBackend& store, NodeKey node, std::int32_t id, std::int32_t, const std::string& text) {
                             store.setString(node, id, text);
                         },
                         [](std::int32_t, const std::string& text) { return text; }};
 constexpr Kind kRecord = {
-    [](SqliteBackend& store, NodeKey node, std::int32_t id) {
+    [](StoreBackend& store, NodeKey node, std::int32_t id) {
         const RemAttributeValue record = store.getRecord(node, id);
         return recordValue(record.mValueType, record.mEnumValue, record.mText);
     },
-    [](SqliteBackend& store, NodeKey node, std::int32_t id, std::int32_t n, const std::string& text) {
+    [](StoreBackend& store, NodeKey node, std::int32_t id, std::int32_t n, const std::string& text) {
         store.setRecord(node, id, RemAttributeValue::stored(kRecordType, n, text));
     },
     [](std::int32_t n, const std::string& text) { return recordValue(kRecordType, n, text); }};
-constexpr Kind kFlag = {[](SqliteBackend& store, NodeKey node, std::int32_t id) {
+constexpr Kind kFlag = {[](StoreBackend& store, NodeKey node, std::int32_t id) {
                             return std::string(store.getBool(node, id) ? "true" : "false");
                         },
                         nullptr, nullptr};
@@ -84,9 +85,9 @@ constexpr Attribute kAttributes[] = {
 
 using Snapshot = std::map<std::int32_t, std::string>;  // by attribute id
 
-NodeKey settingsNodeOf(SqliteBackend& store) { return store.child(store.child(store.rootKey(), 171), 134); }
+NodeKey settingsNodeOf(StoreBackend& store) { return store.child(store.child(store.rootKey(), 171), 134); }
 
-Snapshot snapshotOf(SqliteBackend& store) {
+Snapshot snapshotOf(StoreBackend& store) {
     const NodeKey node = settingsNodeOf(store);
     Snapshot values;
     for (const Attribute& attribute : kAttributes)
@@ -182,7 +183,8 @@ std::string writeUntilItRaises(const std::string& path, Acknowledged& acknowledg
     std::int32_t n = 0;
     try {
         for (;;) {
-            SqliteBackend store(path);
+            const auto opened = openSqliteStore(path).backend;
+            StoreBackend& store = *opened;
             const NodeKey node = settingsNodeOf(store);
             for (int step = steps(random); step > 0; --step) {
                 const bool transaction = grouped(random) == 0;
@@ -218,9 +220,9 @@ struct Reopened {
 Reopened reopen(const std::string& path) {
     Reopened reopened;
     try {
-        SqliteBackend store(path);
-        reopened.created = store.created();
-        reopened.values = snapshotOf(store);
+        const auto opened = openSqliteStore(path);
+        reopened.created = opened.created;
+        reopened.values = snapshotOf(*opened.backend);
     } catch (const std::exception& raised) {
         reopened.raised = raised.what();
     }
@@ -271,7 +273,8 @@ protected:
 
     // What the store at path holds, read (and made where missing) with the power on.
     Snapshot snapshotAt(const std::string& path) {
-        SqliteBackend store(path);
+        const auto opened = openSqliteStore(path).backend;
+        StoreBackend& store = *opened;
         return snapshotOf(store);
     }
 
@@ -329,7 +332,7 @@ TEST_F(PowerLoss, ACutWhileAStoreIsMadeLeavesNoStoreOrAnIntactOne) {
     // How many writes, syncs, truncations and deletions making a store (and nothing more) takes.
     const std::string reference = mScratch.file(kStoreFile);
     mVfs.arm(PowerCutVfs::kNever);
-    { const SqliteBackend made(reference); }
+    openSqliteStore(reference);
     const std::uint64_t making = mVfs.operations();
     mVfs.disarm();
     const Snapshot factory = snapshotAt(reference);
@@ -342,7 +345,7 @@ TEST_F(PowerLoss, ACutWhileAStoreIsMadeLeavesNoStoreOrAnIntactOne) {
         mVfs.arm(cutAt);
         bool made = false;
         try {
-            SqliteBackend store(path);
+            openSqliteStore(path);
             made = true;
         } catch (const std::exception&) {
             // The cut; the rest of this round looks at what it left.

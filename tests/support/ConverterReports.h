@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "lang/Assertion.h"
+#include "lang/LangControl.h"
 
 namespace cs2test {
 

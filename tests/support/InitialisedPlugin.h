@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "PluginFixture.h"
-#include "cs2/IRemAccess.h"
+#include "cs2/Cs2Control.h"
 
 namespace cs2test {
 
@@ -13,7 +13,7 @@ class InitialisedPlugin : public PluginFixture {
 protected:
     InitialisedPlugin() {
         module().initModule();
-        mAccess = kez::ctlrsvc::cs2::IRemAccess::instance();
+        mAccess = kez::ctlrsvc::cs2::publishedInstance();
         clearCalls();
     }
 

@@ -2,7 +2,7 @@
 
 #include "cs2/IRemAccess.h"
 #include "diag/DiagnosticsControl.h"
-#include "persist/Store.h"
+#include "persist/PersistControl.h"
 
 namespace cs2test {
 

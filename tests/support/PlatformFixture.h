@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "calls/CallLog.h"
-#include "lang/Assertion.h"
+#include "lang/LangControl.h"
 
 namespace cs2test {
 

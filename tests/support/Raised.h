@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "lang/Assertion.h"
+#include "lang/LangControl.h"
 
 namespace cs2test {
 

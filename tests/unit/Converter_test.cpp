@@ -18,7 +18,7 @@
 #include "Interfaces/KezLang_Conversion.h"
 #include "PlatformFixture.h"
 #include "Raised.h"
-#include "colour/ValueNames.h"
+#include "colour/ColourControl.h"
 
 // Named, so that reports spell the types alike with every compiler.
 namespace convertertest {
@@ -135,7 +135,7 @@ TEST_F(ConverterDeathTest, WithoutAHandlerTheReportReachesStandardErrorThenThePr
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            kez::lang::Assertion::setHandler(nullptr);
+            kez::lang::setAssertionHandler(nullptr);
             renderingIntentConverter.rconvert(INTENT_UNKNOWN);
         },
         ::testing::KilledBySignal(SIGABRT),
@@ -151,7 +151,7 @@ TEST_F(ConverterDeathTest, AHandlerThatReturnsStillEndsTheProcessAfterItHasTheRe
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            kez::lang::Assertion::setHandler(&reportAndReturn);
+            kez::lang::setAssertionHandler(&reportAndReturn);
             const RemIntentEnum invented = renderingIntentConverter.convert(static_cast<RenderingIntent>(9));
             std::fprintf(stderr, "returned %d\n", static_cast<int>(invented));
             std::exit(0);

@@ -3,7 +3,7 @@
 #include "ExpectedCalls.h"
 #include "PlatformFixture.h"
 #include "RemAccess.h"
-#include "persist/Store.h"
+#include "persist/PersistControl.h"
 
 namespace {
 

@@ -8,11 +8,10 @@
 
 #include "Interfaces/KezLang_Conversion.h"
 #include "Interfaces/PersistAttributeValue.h"
-#include "cs2/IRemAccess.h"
-#include "lang/Assertion.h"
+#include "cs2/Cs2Control.h"
+#include "lang/LangControl.h"
 #include "persist/Resource.h"
-#include "persist/SqliteBackend.h"
-#include "persist/Store.h"
+#include "persist/PersistControl.h"
 #include "vel2/IModule.h"
 
 namespace {
@@ -31,7 +30,7 @@ int fail(const std::string& why) {
 int main(int argc, char** argv) {
     if (argc != 2) return fail("usage: consumer STORE");
     const kez::lang::ThrowingAssertionHandler assertions;
-    kez::ctlrsvc::persistlib::Store::use(std::make_shared<kez::ctlrsvc::persistlib::SqliteBackend>(argv[1]));
+    kez::ctlrsvc::persistlib::Store::use(kez::ctlrsvc::persistlib::openSqliteStore(argv[1]).backend);
     void* plugin = dlopen(CS2_PLUGIN, RTLD_NOW | RTLD_LOCAL);
     if (plugin == nullptr) return fail(dlerror());
     using Entry = kez::iface::vel2::IModule* (*)(const std::string&);
@@ -42,7 +41,7 @@ int main(int argc, char** argv) {
     std::string shown;
     std::string stored;
     {
-        const std::shared_ptr<IRemAccess> access = IRemAccess::instance();
+        const std::shared_ptr<IRemAccess> access = kez::ctlrsvc::cs2::publishedInstance();
         access->setRenderingIntent449(RenderingIntent::Saturation);
         shown = kez::lang::toText(access->getRenderingIntent449());
         const Resource node = Resource::getRoot().getResource(171, 0).getResource(134, 0);

@@ -10,11 +10,10 @@
 #include "Host.h"
 #include "ScratchDirectory.h"
 #include "calls/CallLog.h"
-#include "persist/SqliteBackend.h"
+#include "persist/PersistControl.h"
 
 namespace {
 
-using kez::ctlrsvc::persistlib::SqliteBackend;
 using kez::ctlrsvc::persistlib::StoreAccess;
 
 cs2host::Request requestOf(std::vector<std::string> arguments) {
@@ -27,7 +26,8 @@ cs2host::Request requestOf(std::vector<std::string> arguments) {
 
 // What the store file holds for the three settings the change names.
 std::string heldBy(const std::string& store) {
-    SqliteBackend backend(store, StoreAccess::Reading);
+    const auto opened = kez::ctlrsvc::persistlib::openSqliteStore(store, StoreAccess::Reading).backend;
+    auto& backend = *opened;
     const auto node = backend.child(backend.child(backend.rootKey(), 171), 134);
     return std::to_string(backend.getBool(node, 485)) + ' ' + std::to_string(backend.getRecord(node, 449).mEnumValue) +
            " \"" + backend.getString(node, 446) + '"';

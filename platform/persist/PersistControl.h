@@ -1,0 +1,79 @@
+// Controller-side face of the settings store: opening a store (in memory or in an SQLite
+// file), which one new root handles use, the registered clients, and transactions.
+// Without a choice, the first getRoot makes an empty memory store. Thread-safe; switching
+// stores leaves handles already bound on the old one.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KezExport.h"
+#include "persist/StoreBackend.h"
+
+namespace kez::ctlrsvc::persistlib {
+
+class KEZ_EXPORT Store {
+public:
+    // Any backend will do, one of the openings below or one's own.
+    static void use(std::shared_ptr<StoreBackend> backend);
+    // Switches to a new, empty memory store.
+    static void useMemory();
+    static std::shared_ptr<StoreBackend> current();
+
+    static void registerClient(std::string name);
+    static void unregisterClient();
+    static std::vector<std::string> clients();
+};
+
+// Writes made through any handle of backend while it lives land together when commit is
+// called, and not at all otherwise. A reading transaction writes nothing: its reads see
+// one state of the store.
+class KEZ_EXPORT StoreTransaction {
+public:
+    enum class Kind { Writing, Reading };
+    explicit StoreTransaction(std::shared_ptr<StoreBackend> backend, Kind kind = Kind::Writing);
+    ~StoreTransaction();
+    StoreTransaction(const StoreTransaction&) = delete;
+    StoreTransaction& operator=(const StoreTransaction&) = delete;
+    void commit();
+
+private:
+    std::shared_ptr<StoreBackend> mBackend;
+    bool mOpen;
+};
+
+// Reading never writes the file nor makes one beside it, and needs read permission only
+// (a write another process left cut short is read from a private copy); writing makes a
+// missing store.
+enum class StoreAccess { Reading, Writing };
+
+struct SqliteStore {
+    std::shared_ptr<StoreBackend> backend;
+    bool created;  // whether opening made a new store
+};
+
+// Opens the store kept in the SQLite file at path. For writing, where there is no file, an
+// empty one, or an SQLite database that holds nothing yet, a store holding the factory
+// settings is made in one transaction; for reading, NoStore is raised there instead. Any
+// other file that is not an intact store of this schema is refused with StoreError and
+// left exactly as it was, with nothing new beside it. A path is a file name, never a URI.
+// Reading a store that lacks the settings node shows every attribute as absent. The store
+// is durable: a write has reached the disk once it returns. Several processes may share it.
+KEZ_EXPORT SqliteStore openSqliteStore(const std::string& path, StoreAccess access = StoreAccess::Writing);
+
+// The file the environment variable CS2_STORE names when it is set and not empty, else
+// "cs2-settings.db" in the working directory.
+KEZ_EXPORT std::string defaultStorePath();
+
+// Whether the file at path is marked as a settings store, of any schema version.
+KEZ_EXPORT bool isSettingsStoreFile(const std::string& path);
+
+// A new, empty store in memory, for tests and for hosts that need no persistence.
+KEZ_EXPORT std::shared_ptr<StoreBackend> openMemoryStore();
+
+// A new memory store holding the factory settings: what a store that does not exist yet
+// shows to those who only read it.
+KEZ_EXPORT std::shared_ptr<StoreBackend> memoryStoreWithFactorySettings();
+
+}  // namespace kez::ctlrsvc::persistlib

@@ -1,0 +1,32 @@
+// What a new settings store holds from the start: the colour settings node (root, child
+// 171, its child 134) with the factory value of each of its twenty attributes, in the
+// store's own terms. Built once on first use, read-only afterwards, thread-safe.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "Interfaces/PersistAttributeValue.h"
+#include "persist/StoreBackend.h"
+
+namespace kez::ctlrsvc::persistlib {
+
+struct FactoryAttribute {
+    std::int32_t id;
+    std::variant<std::string, bool, RemAttributeValue> value;
+};
+
+struct FactoryNode {
+    std::vector<std::int32_t> path;  // child ids from the root down
+    std::vector<FactoryAttribute> attributes;
+};
+
+const FactoryNode& factorySettings();
+
+// Writes the factory settings into store, making the node path where it is absent.
+void fillWithFactorySettings(StoreBackend& store);
+
+}  // namespace kez::ctlrsvc::persistlib

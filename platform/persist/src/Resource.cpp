@@ -1,0 +1,138 @@
+#include "persist/Resource.h"
+
+#include "calls/src/Recording.h"
+#include "persist/PersistControl.h"
+#include "persist/StoreError.h"
+
+namespace kez::ctlrsvc::persistlib {
+
+namespace {
+
+std::string withFlags(std::string args, std::int32_t flags) { return args + " flags=" + std::to_string(flags); }
+
+}  // namespace
+
+Resource::Resource() noexcept {
+    if (calls::active()) calls::recordQuietly("persist.Resource");
+}
+
+Resource::Resource(std::shared_ptr<StoreBackend> backend, NodeKey key, std::int32_t id, bool isRoot) noexcept
+    : mBackend(std::move(backend)), mKey(key), mId(id), mIsRoot(isRoot) {}
+
+Resource::Resource(const Resource& other)
+    : mBackend(other.mBackend), mKey(other.mKey), mId(other.mId), mIsRoot(other.mIsRoot) {
+    if (calls::active()) calls::recordQuietly("persist.Resource(copy)", "node=" + describe());
+}
+
+Resource& Resource::operator=(const Resource& other) {
+    assign(other);
+    return *this;
+}
+
+Resource::~Resource() {
+    if (calls::active()) calls::recordQuietly("persist.~Resource", "node=" + describe());
+}
+
+std::string Resource::describe() const {
+    if (!isBound()) return "none";
+    return mIsRoot ? "root" : std::to_string(mId);
+}
+
+StoreBackend& Resource::bound(const char* operation) const {
+    if (!isBound()) throw StoreError(std::string("persist: ") + operation + " on a handle that is not bound to a node");
+    return *mBackend;
+}
+
+void Resource::RegisterPersistClient(std::string name) {
+    if (calls::active()) calls::record("persist.RegisterPersistClient", "name=" + name);
+    Store::registerClient(std::move(name));
+}
+
+Resource Resource::getRoot() {
+    if (calls::active()) calls::record("persist.getRoot");
+    if (Store::clients().empty()) throw StoreError("persist: getRoot needs a registered store client");
+    std::shared_ptr<StoreBackend> backend = Store::current();
+    const NodeKey root = backend->rootKey();
+    return Resource(std::move(backend), root, 0, true);
+}
+
+void Resource::UnregisterPersistClient() {
+    if (calls::active()) calls::record("persist.UnregisterPersistClient");
+    Store::unregisterClient();
+}
+
+void Resource::assign(const Resource& other) {
+    if (calls::active()) calls::record("persist.assign", "node=" + describe() + " other=" + other.describe());
+    mBackend = other.mBackend;
+    mKey = other.mKey;
+    mId = other.mId;
+    mIsRoot = other.mIsRoot;
+}
+
+Resource Resource::getResource(std::int32_t id, std::int32_t flags) const {
+    if (calls::active())
+        calls::record("persist.getResource", withFlags("node=" + describe() + " id=" + std::to_string(id), flags));
+    const NodeKey child = bound("getResource").child(mKey, id);
+    return Resource(mBackend, child, id, false);
+}
+
+bool Resource::hasAttribute(std::int32_t id) const {
+    if (calls::active()) calls::record("persist.hasAttribute", "node=" + describe() + " id=" + std::to_string(id));
+    return bound("hasAttribute").hasAttribute(mKey, id);
+}
+
+RemAttributeValue Resource::getAttributeValue(std::int32_t id, std::int32_t flags) const {
+    if (calls::active())
+        calls::record("persist.getAttributeValue",
+                      withFlags("node=" + describe() + " id=" + std::to_string(id), flags));
+    return bound("getAttributeValue").getRecord(mKey, id);
+}
+
+bool Resource::getBool(std::int32_t id, std::int32_t flags) const {
+    if (calls::active())
+        calls::record("persist.getBool", withFlags("node=" + describe() + " id=" + std::to_string(id), flags));
+    return bound("getBool").getBool(mKey, id);
+}
+
+std::string Resource::getString(std::int32_t id, std::int32_t flags) const {
+    if (calls::active())
+        calls::record("persist.getString", withFlags("node=" + describe() + " id=" + std::to_string(id), flags));
+    return bound("getString").getString(mKey, id);
+}
+
+void Resource::setAttributeValue(std::int32_t id, const RemAttributeValue& value, std::int32_t flags) {
+    if (calls::active())
+        calls::record(
+            "persist.setAttributeValue",
+            withFlags("node=" + describe() + " id=" + std::to_string(id) + " type=" + std::to_string(value.mValueType) +
+                          " value=" + std::to_string(value.mEnumValue) + " text=" + value.mText,
+                      flags));
+    bound("setAttributeValue").setRecord(mKey, id, value);
+}
+
+void Resource::setString(std::int32_t id, const std::string& text, std::int32_t flags) {
+    if (calls::active())
+        calls::record("persist.setString",
+                      withFlags("node=" + describe() + " id=" + std::to_string(id) + " text=" + text, flags));
+    bound("setString").setString(mKey, id, text);
+}
+
+void Resource::setBool(std::int32_t id, bool flag, std::int32_t flags) {
+    if (calls::active())
+        calls::record("persist.setBool", withFlags("node=" + describe() + " id=" + std::to_string(id) +
+                                                       " flag=" + std::to_string(flag ? 1 : 0),
+                                                   flags));
+    bound("setBool").setBool(mKey, id, flag);
+}
+
+bool Resource::detach() {
+    if (calls::active()) calls::record("persist.detach", "node=" + describe());
+    const bool wasBound = isBound();
+    mBackend.reset();
+    mKey = 0;
+    mId = 0;
+    mIsRoot = false;
+    return wasBound;
+}
+
+}  // namespace kez::ctlrsvc::persistlib

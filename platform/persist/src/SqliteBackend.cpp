@@ -1,0 +1,266 @@
+#include "persist/src/SqliteBackend.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <memory>
+
+#include "persist/src/FactorySettings.h"
+#include "persist/src/SqliteSchema.h"
+#include "persist/src/StoreMessages.h"
+
+namespace kez::ctlrsvc::persistlib {
+
+namespace {
+
+// The kinds as the kind column spells them.
+constexpr const char* kText = "text";
+constexpr const char* kFlag = "flag";
+constexpr const char* kRecord = "record";
+
+constexpr std::int64_t kInt32Least = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t kInt32Most = std::numeric_limits<std::int32_t>::max();
+
+// Which parts each kind keeps, and the numbers its number part may hold.
+constexpr KindDescription kKinds[] = {
+    {kText, kTextKind, true, false, 0, 0, false},
+    {kFlag, kFlagKind, false, true, 0, 1, false},
+    {kRecord, kRecordKind, true, true, kInt32Least, kInt32Most, true},
+};
+constexpr std::size_t kTextIndex = 0;
+constexpr std::size_t kFlagIndex = 1;
+constexpr std::size_t kRecordIndex = 2;
+
+const char* describedKind(const std::string& column) {
+    for (const KindDescription& kind : kKinds)
+        if (column == kind.column) return kind.described;
+    return "a value of unknown kind";
+}
+
+constexpr const char* kMissingNodeName = "the settings node (missing from the store)";
+
+// Where a store opened for reading lacks a node, its key: a node without attributes.
+constexpr NodeKey kMissingNode = 0;
+
+void checkAll(SqliteConnection& connection) {
+    sqliteschema::checkStore(connection);
+    sqliteschema::checkPages(connection);
+}
+
+}  // namespace
+
+SqliteBackend::NewFileGuard::NewFileGuard(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 && errno == ENOENT) mPath = path;
+}
+
+SqliteBackend::NewFileGuard::~NewFileGuard() {
+    struct stat status {};
+    if (!mPath.empty() && ::stat(mPath.c_str(), &status) == 0 && status.st_size == 0) ::unlink(mPath.c_str());
+}
+
+// A journal to roll back or a log to read changes the file as SQLite opens it, so what the
+// file is shows first on a private copy. A reader goes on reading the copy; a writer, once
+// the copy passed, lets SQLite do the same to the file itself.
+SqliteBackend::Opened SqliteBackend::openPending(const StoreFile& file, const std::string& path, StoreAccess access) {
+    auto copy = std::make_unique<SqlitePrivateCopy>(file.real, path);
+    auto trial = std::make_unique<SqliteConnection>(copy->file(), SqliteConnection::Access::Writing, path);
+    // Only a store whose making was cut short rolls back to nothing: to no byte at all.
+    std::error_code unknown;
+    const bool nothing = sqliteschema::holdsNothing(*trial);  // the first read rolls back
+    const bool empty = nothing && std::filesystem::file_size(copy->file(), unknown) == 0;
+    if (!empty) checkAll(*trial);
+    copy->unlinkOpened();
+    if (access == StoreAccess::Writing)
+        return openFile(path, empty ? StoreFileState::Empty : StoreFileState::Store, false);
+    if (empty) throw NoStore(storeNamed(path) + " does not exist yet");
+    return Opened{std::move(copy), std::move(trial)};
+}
+
+// The writing connection to the store at path once everything that can be told without
+// writing says it is a store: the bytes of the file and of what lies beside it first, then
+// (probe) a connection that only reads.
+SqliteBackend::Opened SqliteBackend::openFile(const std::string& path, StoreFileState state, bool probe) {
+    using Access = SqliteConnection::Access;
+    if (probe && state == StoreFileState::Store) {
+        auto reader = std::make_unique<SqliteConnection>(plainFileName(path), Access::Reading, path);
+        checkAll(*reader);
+    }
+    return Opened{
+        nullptr, std::make_unique<SqliteConnection>(
+                     plainFileName(path), state == StoreFileState::Missing ? Access::Creating : Access::Writing, path)};
+}
+
+SqliteBackend::Opened SqliteBackend::open(const std::string& path, StoreAccess access) {
+    constexpr int kLooks = 5;
+    for (int look = 1;; ++look) {
+        try {
+            return openAsFound(path, access);
+        } catch (const StoreChanged&) {
+            if (look == kLooks) throw;
+        } catch (const StoreNeedsRollback&) {
+            // A writer was killed after the file was examined: its journal is judged anew.
+            if (look == kLooks) throw;
+        }
+    }
+}
+
+SqliteBackend::Opened SqliteBackend::openAsFound(const std::string& path, StoreAccess access) {
+    const StoreFile file = inspectStoreFile(path);
+    // Each name of a file has a journal of its own: a write through one name cannot see a
+    // write cut short through another, and would be rolled back by its journal later.
+    if (access == StoreAccess::Writing && file.links > 1)
+        throw StoreError(storeNamed(path) + " has " + std::to_string(file.links) +
+                         " names (hard links), which SQLite cannot keep safe while writing; keep one name "
+                         "(a copy of the file makes a store of its own)");
+    if (file.state == StoreFileState::Pending) return openPending(file, path, access);
+    if (access == StoreAccess::Writing) return openFile(path, file.state, true);
+    if (file.state != StoreFileState::Store) throw NoStore(storeNamed(path) + " does not exist yet");
+    auto reader = std::make_unique<SqliteConnection>(plainFileName(path), SqliteConnection::Access::Reading, path);
+    checkAll(*reader);
+    return Opened{nullptr, std::move(reader)};
+}
+
+SqliteBackend::SqliteBackend(const std::string& path, StoreAccess access)
+    : mNewFile(path),
+      mOpened(open(path, access)),
+      mConnection(*mOpened.connection),
+      mWriting(access == StoreAccess::Writing),
+      // A writer looks again at what it opened: another program may have put a file there since.
+      mCreated(mWriting && sqliteschema::openOrBeginCreation(mConnection)),
+      mSelectChild(mConnection, "SELECT key FROM nodes WHERE parent = ?1 AND id = ?2"),
+      mInsertChild(mConnection, "INSERT OR IGNORE INTO nodes (parent, id) VALUES (?1, ?2)"),
+      mSelectAttribute(mConnection,
+                       "SELECT n.id, n.parent IS NULL, a.kind, a.text, a.number, a.type_code FROM nodes AS n "
+                       "LEFT JOIN attributes AS a ON a.node = n.key AND a.id = ?2 WHERE n.key = ?1"),
+      mWriteAttribute(mConnection,
+                      "INSERT OR REPLACE INTO attributes (node, id, kind, text, number, type_code) "
+                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
+      mBegin(mConnection, "BEGIN IMMEDIATE"),
+      mBeginRead(mConnection, "BEGIN"),
+      mCommit(mConnection, "COMMIT"),
+      mRollback(mConnection, "ROLLBACK") {
+    if (!mWriting) return;
+    if (mCreated) {
+        fillWithFactorySettings(*this);
+        sqliteschema::finishCreation(mConnection);
+    }
+    sqliteschema::useRollbackJournal(mConnection);
+    mNewFile.keep();
+}
+
+NodeKey SqliteBackend::rootKey() { return sqliteschema::kRootKey; }
+
+NodeKey SqliteBackend::findChild(NodeKey parent, std::int32_t id, bool& found) {
+    SqliteStatement::Run run = mSelectChild.run(parent, id);
+    found = run.next();
+    return found ? run.integer(0) : 0;
+}
+
+NodeKey SqliteBackend::child(NodeKey parent, std::int32_t id) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    bool found = false;
+    const NodeKey existing = findChild(parent, id, found);
+    if (found) return existing;
+    if (!mWriting) return kMissingNode;
+    // Another process may add the same child at the same moment; either insert will do.
+    mInsertChild.execute(parent, id);
+    const NodeKey added = findChild(parent, id, found);
+    if (!found) throw StoreError("persist: store " + path() + " did not keep child " + std::to_string(id));
+    return added;
+}
+
+bool SqliteBackend::hasAttribute(NodeKey node, std::int32_t id) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (node == kMissingNode) return false;
+    SqliteStatement::Run run = mSelectAttribute.run(node, id);
+    if (!run.next()) throw noNodeWithKey(node);
+    return !run.isNull(2);
+}
+
+SqliteBackend::Parts SqliteBackend::read(NodeKey node, std::int32_t id, const KindDescription& kind) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (node == kMissingNode) throw noAttribute(kMissingNodeName, id);
+    SqliteStatement::Run run = mSelectAttribute.run(node, id);
+    if (!run.next()) throw noNodeWithKey(node);
+    const std::string where = nodeName(run.integer(1) != 0, static_cast<std::int32_t>(run.integer(0)));
+    if (run.isNull(2)) throw noAttribute(where, id);
+    const std::string stored = run.text(2);
+    if (stored != kind.column) throw otherKind(where, id, describedKind(stored), kind.described);
+    // The schema's checks hold for rows this program writes; a file changed by other hands
+    // may hold any type in any column.
+    const auto refuse = [&](const char* part, const std::string& problem) {
+        return unfitPart(where, id, kind.described, std::string(part) + ' ' + problem);
+    };
+    const auto integer = [&](int column, const char* part, std::int64_t least, std::int64_t most) {
+        if (!run.isInteger(column)) throw refuse(part, std::string("is ") + run.typeName(column));
+        const std::int64_t value = run.integer(column);
+        if (value < least || value > most)
+            throw refuse(part,
+                         std::to_string(value) + " is beyond " + std::to_string(least) + ".." + std::to_string(most));
+        return value;
+    };
+    Parts parts{};
+    if (kind.hasText) {
+        if (!run.isText(3)) throw refuse("text", std::string("is ") + run.typeName(3));
+        parts.text = run.text(3);
+    }
+    if (kind.hasNumber) parts.number = integer(4, "number", kind.leastNumber, kind.mostNumber);
+    if (kind.hasTypeCode) parts.typeCode = integer(5, "type code", kInt32Least, kInt32Most);
+    return parts;
+}
+
+RemAttributeValue SqliteBackend::getRecord(NodeKey node, std::int32_t id) {
+    Parts parts = read(node, id, kKinds[kRecordIndex]);
+    return RemAttributeValue::stored(static_cast<std::int32_t>(parts.typeCode), static_cast<std::int32_t>(parts.number),
+                                     std::move(parts.text));
+}
+
+bool SqliteBackend::getBool(NodeKey node, std::int32_t id) { return read(node, id, kKinds[kFlagIndex]).number != 0; }
+
+std::string SqliteBackend::getString(NodeKey node, std::int32_t id) { return read(node, id, kKinds[kTextIndex]).text; }
+
+void SqliteBackend::setRecord(NodeKey node, std::int32_t id, const RemAttributeValue& record) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mWriteAttribute.execute(node, id, kRecord, record.mText, record.mEnumValue, record.mValueType);
+}
+
+void SqliteBackend::setString(NodeKey node, std::int32_t id, const std::string& text) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mWriteAttribute.execute(node, id, kText, text, nullptr, nullptr);
+}
+
+void SqliteBackend::setBool(NodeKey node, std::int32_t id, bool flag) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mWriteAttribute.execute(node, id, kFlag, nullptr, flag ? 1 : 0, nullptr);
+}
+
+void SqliteBackend::beginTransaction() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mBegin.execute();
+}
+
+void SqliteBackend::beginReadTransaction() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mBeginRead.execute();
+}
+
+void SqliteBackend::commitTransaction() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mCommit.execute();
+}
+
+void SqliteBackend::rollbackTransaction() noexcept {
+    std::lock_guard<std::mutex> lock(mMutex);
+    try {
+        mRollback.execute();
+    } catch (const StoreError&) {
+        // Nothing was open, or the connection already rolled back on a failure.
+    }
+}
+
+}  // namespace kez::ctlrsvc::persistlib

@@ -1,0 +1,113 @@
+// The settings store kept in one SQLite file that several processes may share: a write is
+// durable once it returns (rollback journal, file and directory synced), a process waits
+// for another's lock instead of failing, and each read sees what was last committed
+// (nothing is cached). Thread-safe: one lock serialises the use of the connection.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "persist/src/SqliteConnection.h"
+#include "persist/src/SqliteFileCheck.h"
+#include "persist/src/SqlitePrivateCopy.h"
+#include "persist/src/SqliteStatement.h"
+#include "persist/PersistControl.h"
+#include "persist/StoreBackend.h"
+
+namespace kez::ctlrsvc::persistlib {
+
+// What the kind column keeps for a kind, and which of an attribute's parts it uses.
+struct KindDescription {
+    const char* column;
+    const char* described;  // as messages name it
+    bool hasText;
+    bool hasNumber;
+    std::int64_t leastNumber;
+    std::int64_t mostNumber;
+    bool hasTypeCode;
+};
+
+class SqliteBackend : public StoreBackend {
+public:
+    // Opens the store at path. For writing, where there is no file, an empty one, or an
+    // SQLite database that holds nothing yet, a store holding the factory settings is made
+    // in one transaction; for reading, NoStore is raised there instead. Any other file
+    // that is not an intact store of this schema is refused with StoreError and left
+    // exactly as it was, with nothing new beside it. A path is a file name, never a URI.
+    // Reading a store that lacks the settings node shows every attribute as absent.
+    explicit SqliteBackend(const std::string& path, StoreAccess access = StoreAccess::Writing);
+
+    // Whether opening made a new store.
+    bool created() const noexcept { return mCreated; }
+    const std::string& path() const noexcept { return mConnection.path(); }
+
+    NodeKey rootKey() override;
+    NodeKey child(NodeKey parent, std::int32_t id) override;
+    bool hasAttribute(NodeKey node, std::int32_t id) override;
+    RemAttributeValue getRecord(NodeKey node, std::int32_t id) override;
+    bool getBool(NodeKey node, std::int32_t id) override;
+    std::string getString(NodeKey node, std::int32_t id) override;
+    void setRecord(NodeKey node, std::int32_t id, const RemAttributeValue& record) override;
+    void setString(NodeKey node, std::int32_t id, const std::string& text) override;
+    void setBool(NodeKey node, std::int32_t id, bool flag) override;
+    // Takes the store's write lock at once (waiting for another process to finish), so
+    // that a transaction never fails half way for want of it.
+    void beginTransaction() override;
+    void beginReadTransaction() override;
+    void commitTransaction() override;
+    void rollbackTransaction() noexcept override;
+
+private:
+    // The connection a store was opened with, and the private copy it reads, if any.
+    struct Opened {
+        std::unique_ptr<SqlitePrivateCopy> copy;
+        std::unique_ptr<SqliteConnection> connection;
+    };
+    // Looks again (a few times) where what lies beside the file changed while it was examined.
+    static Opened open(const std::string& path, StoreAccess access);
+    static Opened openAsFound(const std::string& path, StoreAccess access);
+    static Opened openPending(const StoreFile& file, const std::string& path, StoreAccess access);
+    static Opened openFile(const std::string& path, StoreFileState state, bool probe);
+
+    // Removes the file at its path when the store opening made it and failed (a full disk,
+    // say), so that a failed write leaves nothing new.
+    class NewFileGuard {
+    public:
+        explicit NewFileGuard(const std::string& path);
+        ~NewFileGuard();
+        NewFileGuard(const NewFileGuard&) = delete;
+        NewFileGuard& operator=(const NewFileGuard&) = delete;
+        void keep() noexcept { mPath.clear(); }
+
+    private:
+        std::string mPath;  // empty: keep whatever is there
+    };
+
+    // The parts of an attribute of kind; DamagedAttribute when it is absent, of another
+    // kind, or holds a part that does not fit the kind.
+    struct Parts {
+        std::string text;
+        std::int64_t number;
+        std::int64_t typeCode;
+    };
+    Parts read(NodeKey node, std::int32_t id, const KindDescription& kind);
+    NodeKey findChild(NodeKey parent, std::int32_t id, bool& found);
+
+    std::mutex mMutex;
+    NewFileGuard mNewFile;
+    const Opened mOpened;
+    SqliteConnection& mConnection;
+    const bool mWriting;
+    const bool mCreated;
+    SqliteStatement mSelectChild;
+    SqliteStatement mInsertChild;
+    SqliteStatement mSelectAttribute;
+    SqliteStatement mWriteAttribute;
+    SqliteStatement mBegin;
+    SqliteStatement mBeginRead;
+    SqliteStatement mCommit;
+    SqliteStatement mRollback;
+};
+
+}  // namespace kez::ctlrsvc::persistlib

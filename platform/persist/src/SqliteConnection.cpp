@@ -1,0 +1,144 @@
+#include "persist/src/SqliteConnection.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
+#include <utility>
+
+#include "persist/src/SqliteFileCheck.h"
+#include "persist/src/SqliteStatement.h"
+#include "persist/StoreError.h"
+
+namespace kez::ctlrsvc::persistlib {
+
+namespace {
+
+struct Failure {
+    int code;  // a primary result code
+    const char* meaning;
+};
+
+constexpr const char* kCannotBeWritten =
+    "cannot be written: writing needs write permission on the file and its directory";
+
+// What a failure means to the person running the program, by SQLite's primary code.
+constexpr Failure kFailures[] = {
+    {SQLITE_BUSY, "is locked by another program"},
+    {SQLITE_LOCKED, "is locked by another program"},
+    {SQLITE_NOTADB, "is not a settings store: it is not an SQLite database"},
+    {SQLITE_CORRUPT, "is damaged"},
+    {SQLITE_CANTOPEN, "cannot be opened"},
+    {SQLITE_READONLY, kCannotBeWritten},
+    {SQLITE_PERM, kCannotBeWritten},
+    {SQLITE_FULL, "cannot grow: the disk is full"},
+    {SQLITE_IOERR, "cannot be read or written"},
+};
+
+constexpr int kRetryMilliseconds = 5;
+// How often a connection looks again at a lock another program holds. SQLite's own timeout
+// sleeps ever longer, so that a reader may miss every gap between a busy writer's commits.
+constexpr auto kLockRetry = std::chrono::microseconds(250);
+
+// The meaning of code, or null for a failure that only the SQL and SQLite's words explain.
+const char* meaningOf(int code) {
+    for (const Failure& failure : kFailures)
+        if (failure.code == (code & 0xff)) return failure.meaning;
+    return nullptr;
+}
+
+constexpr int kOpenFlags[] = {SQLITE_OPEN_READONLY, SQLITE_OPEN_READWRITE, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE};
+
+// What a person can do about a file that cannot be opened.
+std::string adviceFor(int code, SqliteConnection::Access access) {
+    if ((code & 0xff) != SQLITE_CANTOPEN) return {};
+    return access == SqliteConnection::Access::Reading
+               ? ": reading needs read permission on the file"
+               : ": its directory must exist, and writing needs write permission on the file and its directory";
+}
+
+}  // namespace
+
+SqliteConnection::SqliteConnection(const std::string& file, Access access, std::string shownAs)
+    : mPath(shownAs.empty() ? file : std::move(shownAs)) {
+    const int flags = SQLITE_OPEN_NOMUTEX | kOpenFlags[static_cast<int>(access)];
+    const int opened = sqlite3_open_v2(file.c_str(), &mHandle, flags, nullptr);
+    if (opened != SQLITE_OK) {
+        const int code = mHandle == nullptr ? opened : sqlite3_extended_errcode(mHandle);
+        std::string message =
+            storeNamed(mPath) + " cannot be opened (" + sqlite3_errstr(code) + ")" + adviceFor(code, access);
+        sqlite3_close(mHandle);
+        throw StoreError(message);
+    }
+    sqlite3_extended_result_codes(mHandle, 1);
+    // The log of a write-ahead store is folded in only by an explicit change of journal mode.
+    sqlite3_db_config(mHandle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_busy_handler(mHandle, &SqliteConnection::waitForLock, this);
+    // A store may come from anywhere: its schema's triggers and views get no functions with
+    // side effects, and no statement may change the schema's own records.
+    sqlite3_db_config(mHandle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    try {
+        // Setting the synchronisation reads the file: one that is not a database fails here.
+        execute("PRAGMA trusted_schema = OFF");
+        execute("PRAGMA foreign_keys = ON");
+        // EXTRA: the directory is synced too once the journal is deleted, so that a commit
+        // survives a power loss (the journal's deletion is what commits).
+        execute("PRAGMA synchronous = EXTRA");
+    } catch (const StoreError&) {
+        // No destructor runs for a constructor that raises.
+        sqlite3_close_v2(mHandle);
+        throw;
+    }
+}
+
+SqliteConnection::~SqliteConnection() { sqlite3_close_v2(mHandle); }
+
+void SqliteConnection::execute(const char* sql) {
+    const int code = sqlite3_exec(mHandle, sql, nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) raise(code, sql);
+}
+
+std::string SqliteConnection::queryValue(const char* sql) {
+    SqliteStatement statement(*this, sql);
+    SqliteStatement::Run run = statement.run();
+    const std::string value = run.next() ? run.text(0) : std::string();
+    // To the end: a pragma that changes the file commits only then, and may fail there.
+    while (run.next()) {
+    }
+    return value;
+}
+
+std::string SqliteConnection::queryValueWaiting(const char* sql) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMilliseconds);
+    for (;;) {
+        try {
+            return queryValue(sql);
+        } catch (const StoreLocked&) {
+            if (std::chrono::steady_clock::now() >= deadline) throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kRetryMilliseconds));
+    }
+}
+
+int SqliteConnection::waitForLock(void* connection, int attempts) {
+    auto& self = *static_cast<SqliteConnection*>(connection);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempts == 0) self.mLockWaitDeadline = now + std::chrono::milliseconds(kBusyTimeoutMilliseconds);
+    if (now >= self.mLockWaitDeadline) return 0;
+    std::this_thread::sleep_for(kLockRetry);
+    return 1;
+}
+
+void SqliteConnection::raise(int code, const char* doing) const {
+    const std::string said = sqlite3_errmsg(mHandle);
+    const int primary = code & 0xff;
+    const std::string named = storeNamed(mPath);
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        throw StoreLocked(named + ' ' + meaningOf(code) + " (" + said + ")");
+    if (code == SQLITE_READONLY_ROLLBACK)
+        throw StoreNeedsRollback(named + " holds a write that was cut short and must be rolled back");
+    if (const char* meaning = meaningOf(code)) throw StoreError(named + ' ' + meaning + " (" + said + ")");
+    throw StoreError(named + " failed at \"" + doing + "\" (" + said + ")");
+}
+
+}  // namespace kez::ctlrsvc::persistlib

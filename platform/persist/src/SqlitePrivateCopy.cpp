@@ -1,0 +1,52 @@
+#include "persist/src/SqlitePrivateCopy.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "persist/src/SqliteFileCheck.h"
+#include "persist/StoreError.h"
+
+namespace kez::ctlrsvc::persistlib {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDirectoryPattern = "cs2-store-XXXXXX";
+constexpr const char* kCopiedName = "store.db";
+constexpr const char* kCompanions[] = {"", "-journal", "-wal"};
+
+}  // namespace
+
+SqlitePrivateCopy::SqlitePrivateCopy(const std::string& real, const std::string& shownAs) {
+    std::error_code error;
+    std::string pattern = (fs::temp_directory_path(error) / kDirectoryPattern).string();
+    if (error || ::mkdtemp(pattern.data()) == nullptr)
+        throw StoreError(storeNamed(shownAs) + " cannot be examined: no private directory to copy it to");
+    mDirectory = pattern;
+    mFile = (fs::path(mDirectory) / kCopiedName).string();
+    for (const char* suffix : kCompanions) {
+        const std::string from = real + suffix;
+        if (!fs::exists(from, error)) continue;
+        if (fs::copy_file(from, mFile + suffix, error)) continue;
+        const bool vanished = error == std::errc::no_such_file_or_directory;
+        const std::string why = error.message();
+        fs::remove_all(mDirectory, error);
+        // A writer that was at work when the file was examined finished meanwhile.
+        if (vanished) throw StoreChanged(storeNamed(shownAs) + " changed while it was examined");
+        throw StoreError(storeNamed(shownAs) + " cannot be read (" + why + ")");
+    }
+}
+
+void SqlitePrivateCopy::unlinkOpened() noexcept {
+    std::error_code ignored;
+    fs::remove_all(mDirectory, ignored);
+}
+
+SqlitePrivateCopy::~SqlitePrivateCopy() {
+    std::error_code ignored;
+    fs::remove_all(mDirectory, ignored);
+}
+
+}  // namespace kez::ctlrsvc::persistlib

@@ -1,0 +1,73 @@
+// A statement prepared once on a SqliteConnection and run any number of times with bound
+// parameters. A Run binds, steps and reads one execution and resets the statement when it
+// ends, so that no read keeps its snapshot of the file. Used under the owner's lock.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "persist/src/SqliteConnection.h"
+
+struct sqlite3_stmt;
+
+namespace kez::ctlrsvc::persistlib {
+
+class SqliteStatement {
+public:
+    SqliteStatement(SqliteConnection& connection, const char* sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    class Run {
+    public:
+        // Binds values to the parameters in order (a null pointer binds NULL).
+        template <class... Values>
+        explicit Run(SqliteStatement& statement, const Values&... values) : mStatement(statement) {
+            (bind(values), ...);
+        }
+        ~Run();
+        Run(const Run&) = delete;
+        Run& operator=(const Run&) = delete;
+
+        // Steps once: true when a row is ready to be read, false when the statement is done.
+        bool next();
+        bool isNull(int column) const;
+        bool isInteger(int column) const;
+        bool isText(int column) const;
+        // "an integer", "a real", "a text", "a blob" or "null".
+        const char* typeName(int column) const;
+        std::int64_t integer(int column) const;
+        std::string text(int column) const;
+
+    private:
+        void bind(std::int64_t value);
+        void bind(const std::string& text);
+        void bind(std::nullptr_t);
+        void check(int code) const;
+
+        SqliteStatement& mStatement;
+        int mNextParameter = 1;
+    };
+
+    template <class... Values>
+    Run run(const Values&... values) {
+        return Run(*this, values...);
+    }
+
+    // Runs with the values bound, to the end; any rows are passed over.
+    template <class... Values>
+    void execute(const Values&... values) {
+        Run execution(*this, values...);
+        while (execution.next()) {
+        }
+    }
+
+private:
+    SqliteConnection& mConnection;
+    sqlite3_stmt* mHandle = nullptr;
+    const char* mSql;
+};
+
+}  // namespace kez::ctlrsvc::persistlib
