@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "ctlrsvc/ModuleName.h"
 #include "diag/DiagnosticsControl.h"
 #include "persist/PersistControl.h"
 #include "cs2/Cs2Control.h"
@@ -12,15 +13,14 @@ namespace {
 
 using kez::ctlrsvc::persistlib::Resource;
 
-constexpr const char* kModuleName = "CS2_RemAccess Module";
 constexpr std::int32_t kSettingsParentNode = 171;
 constexpr std::int32_t kSettingsNode = 134;
 
 }  // namespace
 
 BenchSession::BenchSession(std::shared_ptr<kez::ctlrsvc::persistlib::StoreBackend> store)
-    : mModule(mPlugin.module(kModuleName)) {
-    if (mModule == nullptr) throw std::runtime_error(std::string("the plug-in has no module ") + kModuleName);
+    : mModule(mPlugin.module(kez::ctlrsvc::cs2::kModuleName)) {
+    if (mModule == nullptr) throw std::runtime_error(std::string("the plug-in has no module ") + kez::ctlrsvc::cs2::kModuleName);
     // The plug-in binds to the store that is current when it is initialised; traces off,
     // whatever the environment says, so that no operation formats a message.
     kez::ctlrsvc::persistlib::Store::use(std::move(store));

@@ -2,15 +2,10 @@
 
 #include <string>
 
+#include "ModuleName.h"
 #include "StaticInitOrder.h"
 
 namespace kez::ctlrsvc::cs2 {
-
-namespace {
-
-constexpr const char* kModuleName = "CS2_RemAccess Module";
-
-}  // namespace
 
 CS2_RemModule::CS2_RemModule() : Module(std::string(kModuleName)) {}
 

@@ -54,7 +54,8 @@ inline RemAttributeValue::RemAttributeValue(Enumeration value, std::int32_t valu
     mValueType = valueType;
     if (trace_enabled(3) != 0) {
         const dus_message_t message = dus_trc_msg(traceFormat, mEnumValue);
-        dus_trc_log(__FILE__, __LINE__, "kez::ctlrsvc::persistlib::RemAttributeValue::RemAttributeValue", "COLOR",
+        dus_trc_log(__FILE__, __LINE__, "kez::ctlrsvc::persistlib::RemAttributeValue::RemAttributeValue",
+                    kez::ctlrsvc::kColorComponent,
                     message);
     }
 }

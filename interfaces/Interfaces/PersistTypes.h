@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Interfaces/ColorComponent.h"
 #include "diag/Diagnostics.h"
 
 // Each list gives an enumeration's values in order, numbered from 0; the enumerator and its
@@ -53,7 +54,7 @@ template <std::size_t N>
 inline const char* nameOf(const char* const (&names)[N], std::int32_t value, int line) {
     if (value >= 0 && static_cast<std::size_t>(value) < N) return names[value];
     const dus_message_t message = dus_sds_fatal(1, kCannotConvertCode, kCannotConvertFormat, value);
-    dus_sds_log(__FILE__, line, "ToString", "COLOR", message);
+    dus_sds_log(__FILE__, line, "ToString", kez::ctlrsvc::kColorComponent, message);
     throw 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "KezExport.h"
@@ -49,6 +50,11 @@ public:
 
 private:
     Resource(std::shared_ptr<StoreBackend> backend, NodeKey key, std::int32_t id, bool isRoot) noexcept;
+    // Records the call of operation on attribute id while a log is installed ("node=N id=I",
+    // what written() gives, " flags=F" for a call that takes flags), then gives bound(operation).
+    template <class Written>
+    StoreBackend& call(const char* operation, std::int32_t id, std::optional<std::int32_t> flags,
+                       Written written) const;
     StoreBackend& bound(const char* operation) const;
     std::string describe() const;
 

@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "Interfaces/ColorComponent.h"
 #include "lang/Assertion.h"
 
 namespace kez::lang {
@@ -19,7 +20,6 @@ namespace kez::lang {
 namespace conversion_detail {
 
 inline constexpr std::size_t kMessageBufferSize = 8192;
-inline constexpr const char* kComponent = "COLOR";
 
 template <class T, class = void>
 struct HasStreamOutput : std::false_type {};
@@ -118,7 +118,7 @@ private:
         const std::string text = toText(value);
         const std::string format = std::string("Conversion from %s not found") + ": [" + check + "]";
         const std::string message = formatMessage(format.c_str(), text.c_str());
-        Assertion::fatal(conversion_detail::kComponent, __FILE__, conversion_detail::operationName<From, To>(operation),
+        Assertion::fatal(kez::ctlrsvc::kColorComponent, __FILE__, conversion_detail::operationName<From, To>(operation),
                          line, message);
         // The assertion service does not return; were one ever to, carrying on would read
         // past the map or invent a value, so the process ends here.

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "LoadedPlugin.h"
+#include "ctlrsvc/ModuleName.h"
 #include "PlatformFixture.h"
 #include "cs2/Cs2Control.h"
 
@@ -12,7 +13,7 @@ class PluginLifecycle : public cs2test::PlatformFixture {};
 
 TEST_F(PluginLifecycle, ServesTextsAndFlagsThroughThePublishedInstanceBetweenInitialiseAndTerminate) {
     cs2test::LoadedPlugin plugin;
-    kez::iface::vel2::IModule* module = plugin.module("CS2_RemAccess Module");
+    kez::iface::vel2::IModule* module = plugin.module(kez::ctlrsvc::cs2::kModuleName);
     ASSERT_NE(module, nullptr);
     module->initModule();
     {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "LoadedPlugin.h"
+#include "ctlrsvc/ModuleName.h"
 #include "cs2/Cs2Control.h"
 #include "persist/PersistControl.h"
 
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
     }
     kez::ctlrsvc::persistlib::Store::use(kez::ctlrsvc::persistlib::openSqliteStore(argv[1]).backend);
     cs2test::LoadedPlugin plugin;
-    kez::iface::vel2::IModule* module = plugin.module("CS2_RemAccess Module");
+    kez::iface::vel2::IModule* module = plugin.module(kez::ctlrsvc::cs2::kModuleName);
     module->initModule();
     const auto access = kez::ctlrsvc::cs2::publishedInstance();
     const std::string stored = access->getText446();

@@ -1,13 +1,15 @@
 #include "PluginFixture.h"
 
 #include <stdexcept>
+#include <string>
 
+#include "ctlrsvc/ModuleName.h"
 #include "cs2/IRemAccess.h"
 
 namespace cs2test {
 
-PluginFixture::PluginFixture() : mModule(mPlugin.module("CS2_RemAccess Module")) {
-    if (mModule == nullptr) throw std::runtime_error("the plug-in hands out no \"CS2_RemAccess Module\"");
+PluginFixture::PluginFixture() : mModule(mPlugin.module(kez::ctlrsvc::cs2::kModuleName)) {
+    if (mModule == nullptr) throw std::runtime_error(std::string("the plug-in hands out no module ") + kez::ctlrsvc::cs2::kModuleName);
     clearCalls();
 }
 

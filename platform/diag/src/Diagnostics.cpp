@@ -37,28 +37,45 @@ std::string vformat(const char* format, va_list args) {
     return text;
 }
 
-// One slot per kind and thread: a message lives until the next one of its kind.
-dus_message* traceSlot() {
+// The two kinds of message: what the call log names their making and their writing, how
+// a written line labels them, and where each thread keeps the one it made last.
+struct Kind {
+    const char* made;
+    const char* logged;
+    const char* label;
+    dus_message* (*slot)();
+};
+
+template <int>
+dus_message* threadSlot() {
     thread_local dus_message slot;
     return &slot;
 }
 
-dus_message* fatalSlot() {
-    thread_local dus_message slot;
-    return &slot;
-}
+constexpr Kind kTrace{"diag.dus_trc_msg", "diag.dus_trc_log", "TRACE", &threadSlot<0>};
+constexpr Kind kFatal{"diag.dus_sds_fatal", "diag.dus_sds_log", "FATAL", &threadSlot<1>};
 
 const char* textOf(dus_message_t message) { return message == nullptr ? "" : message->text.c_str(); }
 
-std::string source(const char* file, int line, const char* function, const char* component) {
-    return std::string("file=") + file + " line=" + std::to_string(line) + " function=" + function +
-           " component=" + component;
+// The message of kind formatted from format and args, in its thread's slot; recorded with
+// what the call was given besides (given, ending in a space when not empty).
+dus_message* make(const Kind& kind, const std::string& given, const char* format, va_list args) {
+    dus_message* message = kind.slot();
+    message->text = vformat(format, args);
+    if (kez::calls::active())
+        kez::calls::recordQuietly(kind.made, given + "format=" + format + " message=" + message->text);
+    return message;
 }
 
-void writeLine(const char* kind, const char* file, int line, const char* function, const char* component,
-               dus_message_t message) {
-    const std::string text = std::string(component) + ' ' + kind + ' ' + file + ':' + std::to_string(line) + ' ' +
-                             function + ": " + textOf(message);
+// Records the call and writes message as one line naming its source.
+void write(const Kind& kind, const char* file, int line, const char* function, const char* component,
+           dus_message_t message) {
+    if (kez::calls::active())
+        kez::calls::recordQuietly(kind.logged, std::string("file=") + file + " line=" + std::to_string(line) +
+                                                   " function=" + function + " component=" + component +
+                                                   " message=" + textOf(message));
+    const std::string text = std::string(component) + ' ' + kind.label + ' ' + file + ':' + std::to_string(line) +
+                             ' ' + function + ": " + textOf(message);
     gSink.load()(text.c_str());
 }
 
@@ -83,42 +100,29 @@ int trace_enabled(int level) {
 }
 
 dus_message_t dus_trc_msg(const char* format, ...) {
-    dus_message* message = traceSlot();
     va_list args;
     va_start(args, format);
-    message->text = vformat(format, args);
+    dus_message* message = make(kTrace, "", format, args);
     va_end(args);
-    if (kez::calls::active())
-        kez::calls::recordQuietly("diag.dus_trc_msg", std::string("format=") + format + " message=" + message->text);
     return message;
 }
 
 void dus_trc_log(const char* file, int line, const char* function, const char* component, dus_message_t message) {
-    if (kez::calls::active())
-        kez::calls::recordQuietly("diag.dus_trc_log",
-                                  source(file, line, function, component) + " message=" + textOf(message));
-    writeLine("TRACE", file, line, function, component, message);
+    write(kTrace, file, line, function, component, message);
 }
 
 dus_message_t dus_sds_fatal(int severity, int code, const char* format, ...) {
-    dus_message* message = fatalSlot();
     va_list args;
     va_start(args, format);
-    message->text = vformat(format, args);
+    dus_message* message =
+        make(kFatal, "severity=" + std::to_string(severity) + " code=" + std::to_string(code) + ' ', format, args);
     va_end(args);
-    if (kez::calls::active())
-        kez::calls::recordQuietly("diag.dus_sds_fatal", "severity=" + std::to_string(severity) +
-                                                            " code=" + std::to_string(code) + " format=" + format +
-                                                            " message=" + message->text);
     message->text = "[" + std::to_string(code) + "] " + message->text;
     return message;
 }
 
 void dus_sds_log(const char* file, int line, const char* function, const char* component, dus_message_t message) {
-    if (kez::calls::active())
-        kez::calls::recordQuietly("diag.dus_sds_log",
-                                  source(file, line, function, component) + " message=" + textOf(message));
-    writeLine("FATAL", file, line, function, component, message);
+    write(kFatal, file, line, function, component, message);
 }
 
 }  // extern "C"

@@ -8,7 +8,8 @@ namespace kez::ctlrsvc::persistlib {
 
 namespace {
 
-std::string withFlags(std::string args, std::int32_t flags) { return args + " flags=" + std::to_string(flags); }
+// What a call that writes nothing adds to its line in the call log.
+const auto kNothing = [] { return std::string(); };
 
 }  // namespace
 
@@ -36,6 +37,17 @@ Resource::~Resource() {
 std::string Resource::describe() const {
     if (!isBound()) return "none";
     return mIsRoot ? "root" : std::to_string(mId);
+}
+
+template <class Written>
+StoreBackend& Resource::call(const char* operation, std::int32_t id, std::optional<std::int32_t> flags,
+                             Written written) const {
+    if (calls::active()) {
+        std::string args = "node=" + describe() + " id=" + std::to_string(id) + written();
+        if (flags) args += " flags=" + std::to_string(*flags);
+        calls::record(std::string("persist.") + operation, args);
+    }
+    return bound(operation);
 }
 
 StoreBackend& Resource::bound(const char* operation) const {
@@ -70,59 +82,38 @@ void Resource::assign(const Resource& other) {
 }
 
 Resource Resource::getResource(std::int32_t id, std::int32_t flags) const {
-    if (calls::active())
-        calls::record("persist.getResource", withFlags("node=" + describe() + " id=" + std::to_string(id), flags));
-    const NodeKey child = bound("getResource").child(mKey, id);
-    return Resource(mBackend, child, id, false);
+    return Resource(mBackend, call("getResource", id, flags, kNothing).child(mKey, id), id, false);
 }
 
 bool Resource::hasAttribute(std::int32_t id) const {
-    if (calls::active()) calls::record("persist.hasAttribute", "node=" + describe() + " id=" + std::to_string(id));
-    return bound("hasAttribute").hasAttribute(mKey, id);
+    return call("hasAttribute", id, std::nullopt, kNothing).hasAttribute(mKey, id);
 }
 
 RemAttributeValue Resource::getAttributeValue(std::int32_t id, std::int32_t flags) const {
-    if (calls::active())
-        calls::record("persist.getAttributeValue",
-                      withFlags("node=" + describe() + " id=" + std::to_string(id), flags));
-    return bound("getAttributeValue").getRecord(mKey, id);
+    return call("getAttributeValue", id, flags, kNothing).getRecord(mKey, id);
 }
 
 bool Resource::getBool(std::int32_t id, std::int32_t flags) const {
-    if (calls::active())
-        calls::record("persist.getBool", withFlags("node=" + describe() + " id=" + std::to_string(id), flags));
-    return bound("getBool").getBool(mKey, id);
+    return call("getBool", id, flags, kNothing).getBool(mKey, id);
 }
 
 std::string Resource::getString(std::int32_t id, std::int32_t flags) const {
-    if (calls::active())
-        calls::record("persist.getString", withFlags("node=" + describe() + " id=" + std::to_string(id), flags));
-    return bound("getString").getString(mKey, id);
+    return call("getString", id, flags, kNothing).getString(mKey, id);
 }
 
 void Resource::setAttributeValue(std::int32_t id, const RemAttributeValue& value, std::int32_t flags) {
-    if (calls::active())
-        calls::record(
-            "persist.setAttributeValue",
-            withFlags("node=" + describe() + " id=" + std::to_string(id) + " type=" + std::to_string(value.mValueType) +
-                          " value=" + std::to_string(value.mEnumValue) + " text=" + value.mText,
-                      flags));
-    bound("setAttributeValue").setRecord(mKey, id, value);
+    call("setAttributeValue", id, flags, [&value] {
+        return " type=" + std::to_string(value.mValueType) + " value=" + std::to_string(value.mEnumValue) +
+               " text=" + value.mText;
+    }).setRecord(mKey, id, value);
 }
 
 void Resource::setString(std::int32_t id, const std::string& text, std::int32_t flags) {
-    if (calls::active())
-        calls::record("persist.setString",
-                      withFlags("node=" + describe() + " id=" + std::to_string(id) + " text=" + text, flags));
-    bound("setString").setString(mKey, id, text);
+    call("setString", id, flags, [&text] { return " text=" + text; }).setString(mKey, id, text);
 }
 
 void Resource::setBool(std::int32_t id, bool flag, std::int32_t flags) {
-    if (calls::active())
-        calls::record("persist.setBool", withFlags("node=" + describe() + " id=" + std::to_string(id) +
-                                                       " flag=" + std::to_string(flag ? 1 : 0),
-                                                   flags));
-    bound("setBool").setBool(mKey, id, flag);
+    call("setBool", id, flags, [flag] { return std::string(flag ? " flag=1" : " flag=0"); }).setBool(mKey, id, flag);
 }
 
 bool Resource::detach() {
