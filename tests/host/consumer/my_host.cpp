@@ -4,9 +4,9 @@
 #include <dlfcn.h>
 
 #include <iostream>
+#include <sstream>
 #include <string>
 
-#include "Interfaces/KezLang_Conversion.h"
 #include "Interfaces/PersistAttributeValue.h"
 #include "cs2/Cs2Control.h"
 #include "lang/LangControl.h"
@@ -38,18 +38,18 @@ int main(int argc, char** argv) {
     kez::iface::vel2::IModule* module = entry != nullptr ? entry("CS2_RemAccess Module") : nullptr;
     if (module == nullptr) return fail("the plug-in has no module");
     module->initModule();
-    std::string shown;
+    std::ostringstream shown;
     std::string stored;
     {
         const std::shared_ptr<IRemAccess> access = kez::ctlrsvc::cs2::publishedInstance();
         access->setRenderingIntent449(RenderingIntent::Saturation);
-        shown = kez::lang::toText(access->getRenderingIntent449());
+        shown << access->getRenderingIntent449();
         const Resource node = Resource::getRoot().getResource(171, 0).getResource(134, 0);
         stored = node.getAttributeValue(449, 0).mText;
     }
     module->disconnectModule();
     module->terminateModule();
     dlclose(plugin);
-    std::cout << "renderingIntent449 " << shown << ' ' << stored << '\n';
-    return shown == "saturation" && stored == "INTENT_SATURATION" ? 0 : fail("unexpected values");
+    std::cout << "renderingIntent449 " << shown.str() << ' ' << stored << '\n';
+    return shown.str() == "saturation" && stored == "INTENT_SATURATION" ? 0 : fail("unexpected values");
 }
