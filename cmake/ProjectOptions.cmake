@@ -13,6 +13,9 @@ set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
 set(CMAKE_INSTALL_LIBDIR lib)
 set(CMAKE_BUILD_WITH_INSTALL_RPATH ON)
 set(CMAKE_INSTALL_RPATH "$ORIGIN/../lib")
+# Directories an install makes are 755 whatever the umask, as a Debian package needs them.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 include(GNUInstallDirs)
 
 # Warnings, and source paths relative to the repository root in __FILE__, so
@@ -52,7 +55,8 @@ function(cs2_platform_library target)
     LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/PlatformExports.map)
   target_link_options(${target} PRIVATE "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/PlatformExports.map")
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
-  install(TARGETS ${target} EXPORT CS2RemAccessTargets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(TARGETS ${target} EXPORT CS2RemAccessTargets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    COMPONENT Runtime NAMELINK_COMPONENT Development)
   install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cs2/platform/${folder}
-    FILES_MATCHING PATTERN "*.h")
+    COMPONENT Development FILES_MATCHING PATTERN "*.h")
 endfunction()
