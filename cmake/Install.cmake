@@ -8,7 +8,7 @@ set(CS2_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/CS2RemAccess)
 get_target_property(plugin_name CS2_RemAccess NAME)
 set(CS2_PLUGIN_FILE_NAME ${CMAKE_SHARED_MODULE_PREFIX}${plugin_name}${CMAKE_SHARED_MODULE_SUFFIX})
 
-install(EXPORT CS2RemAccessTargets NAMESPACE CS2RemAccess:: DESTINATION ${CS2_PACKAGE_DIR})
+install(EXPORT CS2RemAccessTargets NAMESPACE CS2RemAccess:: DESTINATION ${CS2_PACKAGE_DIR} COMPONENT Development)
 
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/CS2RemAccessConfig.cmake.in
   ${PROJECT_BINARY_DIR}/CS2RemAccessConfig.cmake
@@ -17,4 +17,4 @@ configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/CS2RemAccessConfig.cmake
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/CS2RemAccessConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/CS2RemAccessConfig.cmake ${PROJECT_BINARY_DIR}/CS2RemAccessConfigVersion.cmake
-  DESTINATION ${CS2_PACKAGE_DIR})
+  DESTINATION ${CS2_PACKAGE_DIR} COMPONENT Development)
