@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "LoadedPlugin.h"
+#include "support/LoadedPlugin.h"
 #include "cs2/IRemAccess.h"
 #include "persist/Resource.h"
 #include "persist/StoreBackend.h"

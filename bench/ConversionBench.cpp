@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "ConversionTables.h"
+#include "ctlrsvc/ConversionTables.h"
 #include "Suite.h"
 
 namespace cs2bench {

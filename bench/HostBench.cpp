@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Command.h"
-#include "LoadedPlugin.h"
+#include "support/LoadedPlugin.h"
 #include "RawSqlite.h"
 #include "Suite.h"
 #include "persist/PersistControl.h"

@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "Json.h"
+#include "host/Json.h"
 
 namespace cs2fuzz {
 

@@ -2,12 +2,12 @@
 
 #include <sstream>
 
-#include "Commands.h"
+#include "host/Commands.h"
 #include "Finding.h"
-#include "Json.h"
-#include "Plan.h"
+#include "host/Json.h"
+#include "host/Plan.h"
 #include "ScratchFiles.h"
-#include "Session.h"
+#include "host/Session.h"
 
 namespace cs2fuzz {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Reading.h"
+#include "host/Reading.h"
 #include "cs2/IRemAccess.h"
 #include "persist/StoreBackend.h"
 

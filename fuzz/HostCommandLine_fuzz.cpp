@@ -18,17 +18,17 @@
 #include <variant>
 #include <vector>
 
-#include "CommandLine.h"
-#include "Commands.h"
+#include "host/CommandLine.h"
+#include "host/Commands.h"
 #include "DocumentShape.h"
-#include "Exchange.h"
-#include "ExitCode.h"
+#include "host/Exchange.h"
+#include "host/ExitCode.h"
 #include "ExportRoundTrip.h"
 #include "Finding.h"
-#include "Plan.h"
-#include "RemAccess.h"
+#include "host/Plan.h"
+#include "ctlrsvc/RemAccess.h"
 #include "ScratchFiles.h"
-#include "Settings.h"
+#include "host/Settings.h"
 #include "lang/LangControl.h"
 #include "persist/PersistControl.h"
 

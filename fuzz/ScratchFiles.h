@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "ScratchDirectory.h"
+#include "support/ScratchDirectory.h"
 
 namespace cs2fuzz {
 

@@ -19,14 +19,14 @@
 #include <string_view>
 #include <vector>
 
-#include "Commands.h"
+#include "host/Commands.h"
 #include "ExportRoundTrip.h"
 #include "Finding.h"
-#include "Reading.h"
-#include "RemAccess.h"
+#include "host/Reading.h"
+#include "ctlrsvc/RemAccess.h"
 #include "ScratchFiles.h"
-#include "Session.h"
-#include "Settings.h"
+#include "host/Session.h"
+#include "host/Settings.h"
 #include "lang/LangControl.h"
 #include "persist/Resource.h"
 #include "persist/PersistControl.h"

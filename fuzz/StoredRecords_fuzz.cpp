@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Interfaces/PersistAttributeValue.h"
-#include "RemAccess.h"
+#include "ctlrsvc/RemAccess.h"
 #include "lang/LangControl.h"
 #include "persist/Resource.h"
 #include "persist/PersistControl.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Interfaces/PersistAttributeValue.h"
-#include "VirtualSlot.h"
+#include "support/VirtualSlot.h"
 #include "cs2/IRemAccess.h"
 #include "persist/Resource.h"
 #include "vel2/IModule.h"

@@ -10,11 +10,11 @@
 #include <ostream>
 #include <string>
 
-#include "ConverterReports.h"
-#include "ExpectedCalls.h"
-#include "InitialisedPlugin.h"
-#include "Raised.h"
-#include "SettingsNode.h"
+#include "support/ConverterReports.h"
+#include "support/ExpectedCalls.h"
+#include "support/InitialisedPlugin.h"
+#include "support/Raised.h"
+#include "support/SettingsNode.h"
 #include "cs2/IRemAccess.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ExpectedCalls.h"
-#include "PluginFixture.h"
+#include "support/ExpectedCalls.h"
+#include "support/PluginFixture.h"
 #include "cs2/Cs2Control.h"
 #include "persist/PersistControl.h"
 #include "vel2/Module.h"

@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 
-#include "LoadedPlugin.h"
+#include "support/LoadedPlugin.h"
 #include "ctlrsvc/ModuleName.h"
-#include "PlatformFixture.h"
+#include "support/PlatformFixture.h"
 #include "cs2/Cs2Control.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "PluginFixture.h"
-#include "ScratchDirectory.h"
+#include "support/PluginFixture.h"
+#include "support/ScratchDirectory.h"
 #include "cs2/Cs2Control.h"
 #include "persist/PersistControl.h"
 

@@ -11,8 +11,8 @@
 #include <random>
 #include <string>
 
-#include "ScratchDirectory.h"
-#include "StoreIntegrity.h"
+#include "support/ScratchDirectory.h"
+#include "support/StoreIntegrity.h"
 #include "persist/PersistControl.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "LoadedPlugin.h"
+#include "support/LoadedPlugin.h"
 #include "ctlrsvc/ModuleName.h"
 #include "cs2/Cs2Control.h"
 #include "persist/PersistControl.h"

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "PowerCutVfs.h"
-#include "ScratchDirectory.h"
-#include "StoreIntegrity.h"
+#include "support/ScratchDirectory.h"
+#include "support/StoreIntegrity.h"
 #include "persist/PersistControl.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The five conversion tables: every listed pair translates both ways, and the first value
 // past the last row and -1 fail both ways with the report naming the table's converter.
-#include "ConversionTables.h"
+#include "ctlrsvc/ConversionTables.h"
 
 #include <gmock/gmock.h>
 
@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "ConverterReports.h"
-#include "PlatformFixture.h"
-#include "Raised.h"
+#include "support/ConverterReports.h"
+#include "support/PlatformFixture.h"
+#include "support/Raised.h"
 
 namespace {
 

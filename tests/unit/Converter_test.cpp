@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "ConversionTables.h"
-#include "ConverterReports.h"
+#include "ctlrsvc/ConversionTables.h"
+#include "support/ConverterReports.h"
 #include "Interfaces/KezLang_Conversion.h"
-#include "PlatformFixture.h"
-#include "Raised.h"
+#include "support/PlatformFixture.h"
+#include "support/Raised.h"
 #include "colour/ColourControl.h"
 
 // Named, so that reports spell the types alike with every compiler.

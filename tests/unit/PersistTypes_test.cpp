@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "PlatformFixture.h"
-#include "Raised.h"
-#include "SourceLines.h"
+#include "support/PlatformFixture.h"
+#include "support/Raised.h"
+#include "support/SourceLines.h"
 
 namespace {
 

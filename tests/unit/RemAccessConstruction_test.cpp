@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 
-#include "ExpectedCalls.h"
-#include "PlatformFixture.h"
-#include "RemAccess.h"
+#include "support/ExpectedCalls.h"
+#include "support/PlatformFixture.h"
+#include "ctlrsvc/RemAccess.h"
 #include "persist/PersistControl.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <variant>
 #include <vector>
 
-#include "ExpectedCalls.h"
-#include "PlatformFixture.h"
-#include "RemAccess.h"
-#include "VirtualSlot.h"
+#include "support/ExpectedCalls.h"
+#include "support/PlatformFixture.h"
+#include "ctlrsvc/RemAccess.h"
+#include "support/VirtualSlot.h"
 #include "persist/StoreError.h"
 
 namespace {

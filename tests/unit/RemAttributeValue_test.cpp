@@ -11,9 +11,9 @@
 #include <string>
 
 #include "Interfaces/PersistAttributeValue.h"
-#include "PlatformFixture.h"
-#include "Raised.h"
-#include "SourceLines.h"
+#include "support/PlatformFixture.h"
+#include "support/Raised.h"
+#include "support/SourceLines.h"
 #include "diag/DiagnosticsControl.h"
 
 namespace {

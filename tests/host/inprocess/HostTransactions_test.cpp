@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
-#include "Host.h"
-#include "ScratchDirectory.h"
+#include "host/CommandLine.h"
+#include "host/Host.h"
+#include "support/ScratchDirectory.h"
 #include "calls/CallLog.h"
 #include "persist/PersistControl.h"
 
