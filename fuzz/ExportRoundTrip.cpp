@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "host/CommandTable.h"
 #include "host/Commands.h"
 #include "Finding.h"
 #include "host/Json.h"
@@ -32,7 +33,7 @@ bool exportable(const std::vector<Reading>& readings) {
 std::vector<Change> imported(const std::string& document) {
     const ScratchFiles files({{kExportFile, document}});
     cs2host::Request request;
-    request.command = "import";
+    request.command = cs2host::findCommand("import");
     request.file = files.path(kExportFile);
     try {
         return cs2host::planFor(request).changes;
@@ -57,7 +58,7 @@ std::vector<Reading> checkExportRoundTrip(kez::ctlrsvc::cs2::IRemAccess& access,
                                           const std::shared_ptr<kez::ctlrsvc::persistlib::StoreBackend>& store) {
     const std::vector<Reading> readings = cs2host::readSettings(access, store);
     cs2host::Request request;
-    request.command = "export";
+    request.command = cs2host::findCommand("export");
     const cs2host::Plan plan;
     std::ostringstream out;
     std::ostringstream err;

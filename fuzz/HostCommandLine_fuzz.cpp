@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "host/CommandTable.h"
 #include "host/CommandLine.h"
 #include "host/Commands.h"
 #include "DocumentShape.h"
@@ -112,7 +113,7 @@ std::string documentOf(std::string_view bytes) {
 // Whether the request sets texts alone, each setting once, each to UTF-8: a set the host
 // must plan.
 bool setsUtf8TextsAlone(const Request& request) {
-    if (request.command != "set" || request.arguments.empty()) return false;
+    if (request.command != cs2host::findCommand("set") || request.arguments.empty()) return false;
     std::set<const Setting*> named;
     for (const std::string& argument : request.arguments) {
         const std::size_t equals = argument.find('=');
@@ -173,12 +174,12 @@ void carryOut(const Request& request, const Plan& plan) {
 
 void planRequest(Request& request, const std::string& document, std::ostream& out) {
     // Only the fuzzer's document is read: a named file could be any file of the machine.
-    const bool importing = request.command == "import";
+    const bool importing = request.command == cs2host::findCommand("import");
     const cs2fuzz::ScratchFiles files(importing ? cs2fuzz::Files{{kImportFile, document}} : cs2fuzz::Files{});
     if (importing) request.file = files.path(kImportFile);
     Plan plan;
     try {
-        if (request.command == "describe") {
+        if (request.command == cs2host::findCommand("describe")) {
             cs2host::describeSetting(request, out);
             return;
         }

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/CommandTable.h"
 #include "host/Commands.h"
 #include "ExportRoundTrip.h"
 #include "Finding.h"
@@ -103,7 +104,7 @@ bool sqliteFindsNothing(const Files& input) {
 // Sets one setting to its factory value as cs2-host's set does, then reads it back.
 void setOne(kez::ctlrsvc::cs2::IRemAccess& access, const std::shared_ptr<StoreBackend>& store, const Setting& setting) {
     cs2host::Request request;
-    request.command = "set";
+    request.command = cs2host::findCommand("set");
     cs2host::Plan plan;
     plan.changes.push_back(cs2host::Change{&setting, setting.factory});
     std::ostringstream out;
@@ -116,7 +117,7 @@ void setOne(kez::ctlrsvc::cs2::IRemAccess& access, const std::shared_ptr<StoreBa
 // What show prints, in lines and in JSON, then the round trip through an export.
 std::vector<Reading> showAndExport(kez::ctlrsvc::cs2::IRemAccess& access, const std::shared_ptr<StoreBackend>& store) {
     cs2host::Request request;
-    request.command = "show";
+    request.command = cs2host::findCommand("show");
     const cs2host::Plan plan;
     std::ostringstream out;
     for (const bool json : {false, true}) {

@@ -3,12 +3,13 @@
 #include <CLI/CLI.hpp>
 
 #include <iostream>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "CommandTable.h"
 #include "Failures.h"
 #include "Nearest.h"
-#include "PluginLibrary.h"
-#include "persist/PersistControl.h"
 
 namespace cs2host {
 
@@ -36,41 +37,6 @@ Exit codes:
      damaged attribute (its report is shown; the other settings are still shown;
      set or reset of that setting replaces it))";
 
-// Adds the subcommands and their options, bound to request.
-void describeCommands(CLI::App& app, Request& request) {
-    CLI::App* show = app.add_subcommand("show", "Show all twenty settings");
-    show->add_flag("--json", request.json, "As one JSON document");
-
-    CLI::App* get = app.add_subcommand("get", "Show one setting");
-    get->add_option("NAME", request.arguments, "The setting")->required()->expected(1);
-    get->add_flag("--json", request.json, "As a JSON object");
-
-    CLI::App* set = app.add_subcommand("set", "Change settings, all or none, in one transaction");
-    set->add_option("NAME=VALUE", request.arguments, "The settings and their new values")->required();
-    set->add_flag("--quiet", request.quiet, "Print no line for each change");
-
-    CLI::App* describe = app.add_subcommand("describe", "What a setting is and which values it takes");
-    describe->add_option("NAME", request.arguments, "The setting")->required()->expected(1);
-
-    CLI::App* reset = app.add_subcommand("reset", "Put settings back to their factory values");
-    CLI::Option* names = reset->add_option("NAME", request.arguments, "The settings");
-    CLI::Option* all = reset->add_flag("--all", request.all, "All twenty");
-    names->excludes(all);
-    reset->add_flag("--quiet", request.quiet, "Print no line for each change");
-
-    CLI::App* exportCommand = app.add_subcommand("export", "Write all settings as a JSON document");
-    exportCommand->add_option("FILE", request.file, "Where to (default: standard output)");
-    exportCommand->add_flag("--force", request.force, "Replace FILE also when it is not a settings document");
-
-    CLI::App* import = app.add_subcommand("import", "Take the settings of a JSON document, all or none");
-    import->add_option("FILE", request.file, "A document written by export (-: standard input)")->required();
-    import->add_flag("--dry-run", request.dryRun, "Only show what would change");
-    import->add_flag("--quiet", request.quiet, "Print no line for each change");
-
-    CLI::App* lifecycle = app.add_subcommand("lifecycle", "Run the module through every step and unload it");
-    lifecycle->add_option("--cycles", request.cycles, "How often (default 1)")->check(CLI::Range(1u, 1000000u));
-}
-
 // The global options that take a value in the next argument.
 constexpr const char* kValueOptions[] = {"--store", "--plugin"};
 
@@ -93,12 +59,10 @@ std::string commandWord(int argc, char** argv) {
 }
 
 // Refuses a command word that names no command, suggesting the nearest; false then.
-bool knownCommand(const CLI::App& app, const std::string& word) {
+bool knownCommand(const std::string& word) {
+    if (findCommand(word) != nullptr) return true;
     std::vector<std::string_view> names;
-    for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
-        if (command->get_name() == word) return true;
-        names.push_back(command->get_name());
-    }
+    for (const Command& command : commands()) names.push_back(command.name);
     const std::string suggestion = didYouMean(word, names);
     std::cerr << kMessagePrefix << "no command \"" << word << '"'
               << (suggestion.empty() ? " (cs2-host --help lists them)" : suggestion) << '\n';
@@ -122,10 +86,11 @@ std::variant<Request, ExitCode> parseCommandLine(int argc, char** argv) {
     app.footer(kFooter);
     app.require_subcommand(1);
     app.fallthrough();
-    describeCommands(app, request);
+    for (const Command& command : commands())
+        command.addOptions(*app.add_subcommand(command.name, command.help), request);
     app.failure_message(&failureMessage);
     const std::string word = commandWord(argc, argv);
-    if (!word.empty() && !knownCommand(app, word)) return Usage;
+    if (!word.empty() && !knownCommand(word)) return Usage;
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& done) {
@@ -135,9 +100,7 @@ std::variant<Request, ExitCode> parseCommandLine(int argc, char** argv) {
         app.exit(error);
         return Usage;
     }
-    request.command = app.get_subcommands().front()->get_name();
-    if (request.store.empty()) request.store = kez::ctlrsvc::persistlib::defaultStorePath();
-    if (request.plugin.empty()) request.plugin = PluginLibrary::besideProgram();
+    request.command = findCommand(app.get_subcommands().front()->get_name());
     return request;
 }
 

@@ -1,13 +1,13 @@
-// The host's commands. Those given a Session run while the module serves; describe needs
-// neither store nor plug-in; lifecycle drives the module itself. Each gives the exit code.
-// Used on the host's one thread.
+// The host's commands, as the command table runs them. Those given a Session run while the
+// module serves; describe needs neither store nor plug-in; lifecycle drives the module
+// itself. Each gives the exit code. Used on the host's one thread.
 #pragma once
 
 #include <ostream>
 
-#include "CommandLine.h"
 #include "ExitCode.h"
 #include "PluginLibrary.h"
+#include "Request.h"
 #include "Session.h"
 
 namespace cs2host {

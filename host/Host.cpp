@@ -4,13 +4,15 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <variant>
 
-#include "Commands.h"
+#include "CommandTable.h"
 #include "Failures.h"
 #include "OpenedStore.h"
 #include "Plan.h"
 #include "ServingModule.h"
 #include "StandardOutput.h"
+#include "ctlrsvc/ModuleName.h"
 #include "diag/DiagnosticsControl.h"
 #include "lang/LangControl.h"
 #include "persist/PersistControl.h"
@@ -22,24 +24,7 @@ namespace {
 using kez::ctlrsvc::persistlib::Store;
 using kez::ctlrsvc::persistlib::StoreBackend;
 
-constexpr const char* kModuleName = "CS2_RemAccess Module";
 constexpr int kTraceLevel = 3;
-
-struct ServedCommand {
-    const char* name;
-    ExitCode (*run)(Session& session);
-};
-
-constexpr ServedCommand kServedCommands[] = {
-    {"show", &showSettings},    {"get", &getSetting},        {"set", &changeSettings},
-    {"reset", &changeSettings}, {"import", &changeSettings}, {"export", &exportSettings},
-};
-
-ExitCode serve(Session& session) {
-    for (const ServedCommand& command : kServedCommands)
-        if (session.request.command == command.name) return command.run(session);
-    throw HostError(Usage, "no command " + session.request.command);
-}
 
 // The store new root handles use while it lives; afterwards none, so the file is closed
 // when the last handle goes.
@@ -51,9 +36,7 @@ public:
     StoreChoice& operator=(const StoreChoice&) = delete;
 };
 
-bool changesSettings(const Request& request) {
-    return (request.command == "set" || request.command == "reset" || request.command == "import") && !request.dryRun;
-}
+bool changesSettings(const Request& request) { return request.command->effect == Effect::Changes && !request.dryRun; }
 
 // Standard output, flushed: the data a command printed reached it, or HostError (Failure).
 // After a change was committed, only a warning: the exit code says what became of the change.
@@ -69,24 +52,37 @@ ExitCode delivered(ExitCode code, const Request& request) {
     return code;
 }
 
+// Makes ready what the command's kind of run needs, in this order, and runs it: the plan,
+// then the plug-in (a run that cannot load it has not touched the store), the store, and
+// the module started.
 ExitCode run(const Request& request) {
-    if (request.command == "describe") return describeSetting(request, std::cout);
+    const Command& command = *request.command;
+    if (const auto* alone = std::get_if<RunsAlone>(&command.run)) return (*alone)(request, std::cout);
     const Plan plan = planFor(request);
     const kez::lang::ThrowingAssertionHandler assertions;
     if (request.trace) kez::diag::setTraceLevel(kTraceLevel);
-    // The plug-in first: a run that cannot load it has not touched the store.
     PluginLibrary plugin(request.plugin);
-    kez::iface::vel2::IModule& module = plugin.module(kModuleName);
+    kez::iface::vel2::IModule& module = plugin.module(kez::ctlrsvc::cs2::kModuleName);
     const StoreChoice choice(openStore(request.store, changesSettings(request), request.verbose, std::cerr));
-    if (request.command == "lifecycle") return runLifecycle(request, plugin, module, std::cout);
+    if (const auto* drives = std::get_if<DrivesModule>(&command.run))
+        return (*drives)(request, plugin, module, std::cout);
     const ServingModule serving(module);
     Session session{request, plan, serving.access(), Store::current(), std::cout, std::cerr};
-    return serve(session);
+    return std::get<Serves>(command.run)(session);
+}
+
+Request withDefaults(Request request) {
+    if (request.store.empty()) request.store = kez::ctlrsvc::persistlib::defaultStorePath();
+    if (request.plugin.empty()) request.plugin = PluginLibrary::besideProgram();
+    return request;
 }
 
 }  // namespace
 
-ExitCode runHost(const Request& request) { return delivered(run(request), request); }
+ExitCode runHost(const Request& given) {
+    const Request request = withDefaults(given);
+    return delivered(run(request), request);
+}
 
 ExitCode deliveredHelp() {
     const int error = StandardOutput::errorOf(std::cout);

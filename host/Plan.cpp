@@ -1,7 +1,9 @@
 #include "Plan.h"
 
+#include "CommandTable.h"
 #include "Exchange.h"
 #include "ExitCode.h"
+#include "Failures.h"
 #include "Settings.h"
 #include "Values.h"
 
@@ -16,36 +18,7 @@ Change assignment(const std::string& argument) {
     return Change{&setting, parseValue(setting, argument.substr(equals + 1))};
 }
 
-// Every assignment, or HostError (Usage) naming each one that is wrong, not only the first.
-std::vector<Change> assignments(const Request& request) {
-    std::vector<Change> changes;
-    std::string refusals;
-    for (const std::string& argument : request.arguments) {
-        try {
-            changes.push_back(assignment(argument));
-        } catch (const HostError& refused) {
-            refusals += (refusals.empty() ? "" : "\ncs2-host: ") + std::string(refused.what());
-        }
-    }
-    if (!refusals.empty()) throw HostError(Usage, refusals);
-    return changes;
-}
-
-std::vector<Change> resets(const Request& request) {
-    if (!request.all && request.arguments.empty()) throw HostError(Usage, "reset needs NAME ... or --all");
-    std::vector<Change> changes;
-    if (request.all)
-        for (const Setting& setting : settings()) changes.push_back(Change{&setting, setting.factory});
-    for (const std::string& name : request.arguments) {
-        const Setting& setting = findSetting(name);
-        changes.push_back(Change{&setting, setting.factory});
-    }
-    return changes;
-}
-
-std::vector<Change> imports(const Request& request) {
-    return importDocument(parseDocument(readDocument(request.file), '"' + request.file + '"'));
-}
+Change factoryValue(const Setting& setting) { return Change{&setting, setting.factory}; }
 
 void refuseRepeats(const std::vector<Change>& changes) {
     for (auto change = changes.begin(); change != changes.end(); ++change)
@@ -54,22 +27,43 @@ void refuseRepeats(const std::vector<Change>& changes) {
                 throw HostError(Usage, std::string(change->setting->name) + " is named more than once");
 }
 
-struct Planner {
-    const char* command;
-    std::vector<Change> (*changes)(const Request& request);
-};
-
-constexpr Planner kPlanners[] = {{"set", &assignments}, {"reset", &resets}, {"import", &imports}};
-
 }  // namespace
 
 Plan planFor(const Request& request) {
-    Plan plan;
-    if (request.command == "get") plan.settings.push_back(&findSetting(request.arguments.front()));
-    for (const Planner& planner : kPlanners)
-        if (request.command == planner.command) plan.changes = planner.changes(request);
+    Plan plan = request.command->plan(request);
     refuseRepeats(plan.changes);
     return plan;
+}
+
+Plan planNothing(const Request&) { return Plan{}; }
+
+Plan planSetting(const Request& request) { return Plan{{&findSetting(request.arguments.front())}, {}}; }
+
+Plan planAssignments(const Request& request) {
+    Plan plan;
+    std::string refusals;
+    for (const std::string& argument : request.arguments) {
+        try {
+            plan.changes.push_back(assignment(argument));
+        } catch (const HostError& refused) {
+            refusals += (refusals.empty() ? "" : "\n" + std::string(kMessagePrefix)) + refused.what();
+        }
+    }
+    if (!refusals.empty()) throw HostError(Usage, refusals);
+    return plan;
+}
+
+Plan planResets(const Request& request) {
+    if (!request.all && request.arguments.empty()) throw HostError(Usage, "reset needs NAME ... or --all");
+    Plan plan;
+    if (request.all)
+        for (const Setting& setting : settings()) plan.changes.push_back(factoryValue(setting));
+    for (const std::string& name : request.arguments) plan.changes.push_back(factoryValue(findSetting(name)));
+    return plan;
+}
+
+Plan planImport(const Request& request) {
+    return Plan{{}, importDocument(parseDocument(readDocument(request.file), quoted(request.file)))};
 }
 
 }  // namespace cs2host

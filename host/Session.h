@@ -6,8 +6,8 @@
 #include <memory>
 #include <ostream>
 
-#include "CommandLine.h"
 #include "Plan.h"
+#include "Request.h"
 #include "cs2/IRemAccess.h"
 #include "persist/StoreBackend.h"
 

@@ -1,0 +1,53 @@
+// cs2-host's one command table: each command's name and help, whether it changes settings,
+// how its options are added, how it is planned and how it is run. The command line, the
+// planner and the host's dispatch are all made from it. Fixed, read-only, thread-safe.
+#pragma once
+
+#include <ostream>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "ExitCode.h"
+#include "Plan.h"
+#include "PluginLibrary.h"
+#include "Request.h"
+#include "Session.h"
+#include "vel2/IModule.h"
+
+namespace CLI {
+class App;
+}  // namespace CLI
+
+namespace cs2host {
+
+// How a command runs; which of these it is says what the host makes ready for it first.
+// Needs neither the store nor the plug-in.
+using RunsAlone = ExitCode (*)(const Request& request, std::ostream& out);
+// Needs the store chosen and the plug-in's module, which the command drives itself.
+using DrivesModule = ExitCode (*)(const Request& request, PluginLibrary& plugin, kez::iface::vel2::IModule& module,
+                                  std::ostream& out);
+// Needs the store chosen and the module started, serving through its published instance.
+using Serves = ExitCode (*)(Session& session);
+
+// What a command does to the settings. One that changes them opens the store for writing
+// (unless --dry-run), and succeeds once the change is made, also when its confirmation
+// cannot be written.
+enum class Effect { Reads, Changes };
+
+struct Command {
+    const char* name;
+    const char* help;
+    Effect effect;
+    void (*addOptions)(CLI::App& command, Request& request);
+    Plan (*plan)(const Request& request);
+    std::variant<RunsAlone, DrivesModule, Serves> run;
+};
+
+// Every command, in the order help lists them.
+const std::vector<Command>& commands();
+
+// The command so named, or null.
+const Command* findCommand(std::string_view name);
+
+}  // namespace cs2host
