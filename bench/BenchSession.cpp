@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
+#include "cs2/Cs2Control.h"
 #include "ctlrsvc/ModuleName.h"
 #include "diag/DiagnosticsControl.h"
 #include "persist/PersistControl.h"
-#include "cs2/Cs2Control.h"
 
 namespace cs2bench {
 
@@ -20,7 +20,8 @@ constexpr std::int32_t kSettingsNode = 134;
 
 BenchSession::BenchSession(std::shared_ptr<kez::ctlrsvc::persistlib::StoreBackend> store)
     : mModule(mPlugin.module(kez::ctlrsvc::cs2::kModuleName)) {
-    if (mModule == nullptr) throw std::runtime_error(std::string("the plug-in has no module ") + kez::ctlrsvc::cs2::kModuleName);
+    if (mModule == nullptr)
+        throw std::runtime_error(std::string("the plug-in has no module ") + kez::ctlrsvc::cs2::kModuleName);
     // The plug-in binds to the store that is current when it is initialised; traces off,
     // whatever the environment says, so that no operation formats a message.
     kez::ctlrsvc::persistlib::Store::use(std::move(store));

@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include "support/LoadedPlugin.h"
 #include "cs2/IRemAccess.h"
 #include "persist/Resource.h"
 #include "persist/StoreBackend.h"
+#include "support/LoadedPlugin.h"
 
 namespace cs2bench {
 

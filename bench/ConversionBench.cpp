@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "ctlrsvc/ConversionTables.h"
 #include "Suite.h"
+#include "ctlrsvc/ConversionTables.h"
 
 namespace cs2bench {
 

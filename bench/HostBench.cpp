@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "Command.h"
-#include "support/LoadedPlugin.h"
 #include "RawSqlite.h"
 #include "Suite.h"
 #include "persist/PersistControl.h"
+#include "support/LoadedPlugin.h"
 
 namespace cs2bench {
 

@@ -45,54 +45,62 @@ void registerMemoryStoreBenchmarks(BenchSession& session) {
         access->setText743(kTexts[1]);
     };
 
-    compareWithFloor("memory/getText446", "text get (getText446)", kTextOrFlag, storeText,
-                     [access](std::size_t) { benchmark::DoNotOptimize(access->getText446()); },
-                     [node](std::size_t) { benchmark::DoNotOptimize(node->getString(446, kFlags)); });
-    compareWithFloor("memory/setText446", "text set (setText446)", kTextOrFlag, storeText,
-                     [access](std::size_t i) { access->setText446(kTexts[i & 1]); },
-                     [node](std::size_t i) { node->setString(446, kTexts[i & 1], kFlags); });
-    compareWithFloor("memory/getText743", "guarded text get, present (getText743)", kTextOrFlag, storeText,
-                     [access](std::size_t) { benchmark::DoNotOptimize(access->getText743()); },
-                     [node](std::size_t) { benchmark::DoNotOptimize(readIfPresent(*node, 743)); });
+    compareWithFloor(
+        "memory/getText446", "text get (getText446)", kTextOrFlag, storeText,
+        [access](std::size_t) { benchmark::DoNotOptimize(access->getText446()); },
+        [node](std::size_t) { benchmark::DoNotOptimize(node->getString(446, kFlags)); });
+    compareWithFloor(
+        "memory/setText446", "text set (setText446)", kTextOrFlag, storeText,
+        [access](std::size_t i) { access->setText446(kTexts[i & 1]); },
+        [node](std::size_t i) { node->setString(446, kTexts[i & 1], kFlags); });
+    compareWithFloor(
+        "memory/getText743", "guarded text get, present (getText743)", kTextOrFlag, storeText,
+        [access](std::size_t) { benchmark::DoNotOptimize(access->getText743()); },
+        [node](std::size_t) { benchmark::DoNotOptimize(readIfPresent(*node, 743)); });
     // Attribute 745 is never written here.
-    compareWithFloor("memory/getText745", "guarded text get, absent (getText745)", kTextOrFlag, noSetup,
-                     [access](std::size_t) { benchmark::DoNotOptimize(access->getText745()); },
-                     [node](std::size_t) { benchmark::DoNotOptimize(readIfPresent(*node, 745)); });
+    compareWithFloor(
+        "memory/getText745", "guarded text get, absent (getText745)", kTextOrFlag, noSetup,
+        [access](std::size_t) { benchmark::DoNotOptimize(access->getText745()); },
+        [node](std::size_t) { benchmark::DoNotOptimize(readIfPresent(*node, 745)); });
 
     const auto storeFlag = [access] { access->setFlag485(true); };
-    compareWithFloor("memory/getFlag485", "flag get (getFlag485)", kTextOrFlag, storeFlag,
-                     [access](std::size_t) { benchmark::DoNotOptimize(access->getFlag485()); },
-                     [node](std::size_t) { benchmark::DoNotOptimize(node->getBool(485, kFlags)); });
-    compareWithFloor("memory/setFlag485", "flag set (setFlag485)", kTextOrFlag, storeFlag,
-                     [access](std::size_t i) { access->setFlag485((i & 1) != 0); },
-                     [node](std::size_t i) { node->setBool(485, (i & 1) != 0, kFlags); });
+    compareWithFloor(
+        "memory/getFlag485", "flag get (getFlag485)", kTextOrFlag, storeFlag,
+        [access](std::size_t) { benchmark::DoNotOptimize(access->getFlag485()); },
+        [node](std::size_t) { benchmark::DoNotOptimize(node->getBool(485, kFlags)); });
+    compareWithFloor(
+        "memory/setFlag485", "flag set (setFlag485)", kTextOrFlag, storeFlag,
+        [access](std::size_t i) { access->setFlag485((i & 1) != 0); },
+        [node](std::size_t i) { node->setBool(485, (i & 1) != 0, kFlags); });
 
     const auto storeMonochrome = [access] { access->setMonochrome381(true); };
-    compareWithFloor("memory/isMonochrome381", "monochrome get (isMonochrome381)", kEnumeratedGet, storeMonochrome,
-                     [access](std::size_t) { benchmark::DoNotOptimize(access->isMonochrome381()); },
-                     [node](std::size_t) {
-                         const std::int32_t stored = node->getAttributeValue(381, kFlags).mEnumValue;
-                         benchmark::DoNotOptimize(stored == COLORMODE_MONOCHROME);
-                     });
-    compareWithFloor("memory/setMonochrome381", "monochrome set (setMonochrome381)", kEnumeratedSet, storeMonochrome,
-                     [access](std::size_t i) { access->setMonochrome381((i & 1) != 0); },
-                     [node](std::size_t i) {
-                         const RemAttributeValue record((i & 1) != 0 ? COLORMODE_MONOCHROME : COLORMODE_COLOR);
-                         node->setAttributeValue(381, record, kFlags);
-                     });
+    compareWithFloor(
+        "memory/isMonochrome381", "monochrome get (isMonochrome381)", kEnumeratedGet, storeMonochrome,
+        [access](std::size_t) { benchmark::DoNotOptimize(access->isMonochrome381()); },
+        [node](std::size_t) {
+            const std::int32_t stored = node->getAttributeValue(381, kFlags).mEnumValue;
+            benchmark::DoNotOptimize(stored == COLORMODE_MONOCHROME);
+        });
+    compareWithFloor(
+        "memory/setMonochrome381", "monochrome set (setMonochrome381)", kEnumeratedSet, storeMonochrome,
+        [access](std::size_t i) { access->setMonochrome381((i & 1) != 0); },
+        [node](std::size_t i) {
+            const RemAttributeValue record((i & 1) != 0 ? COLORMODE_MONOCHROME : COLORMODE_COLOR);
+            node->setAttributeValue(381, record, kFlags);
+        });
 
     const auto storeIntent = [access] { access->setRenderingIntent449(kIntents[1]); };
-    compareWithFloor("memory/getRenderingIntent449", "enumerated get (getRenderingIntent449)", kEnumeratedGet,
-                     storeIntent, [access](std::size_t) { benchmark::DoNotOptimize(access->getRenderingIntent449()); },
-                     [node](std::size_t) {
-                         benchmark::DoNotOptimize(node->getAttributeValue(449, kFlags).mEnumValue);
-                     });
-    compareWithFloor("memory/setRenderingIntent449", "enumerated set (setRenderingIntent449)", kEnumeratedSet,
-                     storeIntent, [access](std::size_t i) { access->setRenderingIntent449(kIntents[i & 1]); },
-                     [node](std::size_t i) {
-                         const RemAttributeValue record(kStoredIntents[i & 1]);
-                         node->setAttributeValue(449, record, kFlags);
-                     });
+    compareWithFloor(
+        "memory/getRenderingIntent449", "enumerated get (getRenderingIntent449)", kEnumeratedGet, storeIntent,
+        [access](std::size_t) { benchmark::DoNotOptimize(access->getRenderingIntent449()); },
+        [node](std::size_t) { benchmark::DoNotOptimize(node->getAttributeValue(449, kFlags).mEnumValue); });
+    compareWithFloor(
+        "memory/setRenderingIntent449", "enumerated set (setRenderingIntent449)", kEnumeratedSet, storeIntent,
+        [access](std::size_t i) { access->setRenderingIntent449(kIntents[i & 1]); },
+        [node](std::size_t i) {
+            const RemAttributeValue record(kStoredIntents[i & 1]);
+            node->setAttributeValue(449, record, kFlags);
+        });
 }
 
 }  // namespace cs2bench

@@ -106,16 +106,18 @@ void printResultTable(std::ostream& out, const MedianReporter& medians) {
         }
         const double ratio = ratioOf(comparison, *operation, *floor);
         const bool checked = comparison.target.limit || comparison.target.allocations != AllocationRule::Unchecked;
-        const bool isMet = ratioMet(comparison.target, ratio) &&
-                           allocationsMet(comparison.target.allocations, *operation, *floor);
+        const bool isMet =
+            ratioMet(comparison.target, ratio) && allocationsMet(comparison.target.allocations, *operation, *floor);
         held += checked ? 1 : 0;
         met += checked && isMet ? 1 : 0;
         std::snprintf(line, sizeof line, kRowFormat, comparison.label.c_str(),
                       nanoseconds(operation->nanosecondsPerOperation).c_str(),
                       nanoseconds(floor->nanosecondsPerOperation).c_str(), ratioText(comparison, ratio).c_str(),
                       formatted("%.2f", operation->allocationsPerOperation).c_str(),
-                      formatted("%.2f", floor->allocationsPerOperation).c_str(),
-                      targetText(comparison.target).c_str(), !checked ? "-" : isMet ? "met" : "MISSED");
+                      formatted("%.2f", floor->allocationsPerOperation).c_str(), targetText(comparison.target).c_str(),
+                      !checked ? "-"
+                      : isMet  ? "met"
+                               : "MISSED");
         out << line;
     }
     out << '\n' << met << " of " << held << " targets met.\n";

@@ -56,13 +56,15 @@ void registerSqliteBenchmarks(BenchSession& session, const std::string& path) {
         if (access->getText446() != text) state.SkipWithError(kIncoherent);
     };
 
-    compareWithFloor("sqlite/getText446", "SQLite text get (getText446)", ratioAtMost(1.5, AllocationRule::Unchecked),
-                     writtenElsewhere, [access](std::size_t) { benchmark::DoNotOptimize(access->getText446()); },
-                     [raw, node](std::size_t) { benchmark::DoNotOptimize(raw->selectText(node, kTextAttribute)); });
+    compareWithFloor(
+        "sqlite/getText446", "SQLite text get (getText446)", ratioAtMost(1.5, AllocationRule::Unchecked),
+        writtenElsewhere, [access](std::size_t) { benchmark::DoNotOptimize(access->getText446()); },
+        [raw, node](std::size_t) { benchmark::DoNotOptimize(raw->selectText(node, kTextAttribute)); });
     const auto storeSecondText = [access] { access->setText446(kTexts[1]); };
-    compareWithFloor("sqlite/setText446", "SQLite text set (setText446)", ratioAtMost(1.10, AllocationRule::Unchecked),
-                     storeSecondText, [access](std::size_t i) { access->setText446(kTexts[i & 1]); },
-                     [raw, node](std::size_t i) { raw->upsertText(node, kTextAttribute, kTexts[i & 1]); });
+    compareWithFloor(
+        "sqlite/setText446", "SQLite text set (setText446)", ratioAtMost(1.10, AllocationRule::Unchecked),
+        storeSecondText, [access](std::size_t i) { access->setText446(kTexts[i & 1]); },
+        [raw, node](std::size_t i) { raw->upsertText(node, kTextAttribute, kTexts[i & 1]); });
 }
 
 }  // namespace cs2bench

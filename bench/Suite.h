@@ -64,8 +64,8 @@ void timeLoop(benchmark::State& state, Body& body) {
     const std::uint64_t before = allocationsOnThisThread();
     std::size_t i = 0;
     for (auto _ : state) body(i++);
-    state.counters[kAllocationsCounter] = benchmark::Counter(static_cast<double>(allocationsOnThisThread() - before),
-                                                             benchmark::Counter::kAvgIterations);
+    state.counters[kAllocationsCounter] =
+        benchmark::Counter(static_cast<double>(allocationsOnThisThread() - before), benchmark::Counter::kAvgIterations);
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -89,8 +89,8 @@ benchmark::internal::Benchmark* measure(const std::string& name, Setup setup, Bo
 inline constexpr const char* kFloorSuffix = ".floor";
 template <class Setup, class Operation, class Floor>
 std::array<benchmark::internal::Benchmark*, 2> compareWithFloor(const std::string& name, const std::string& label,
-                                                               Target target, Setup setup, Operation operation,
-                                                               Floor floor) {
+                                                                Target target, Setup setup, Operation operation,
+                                                                Floor floor) {
     const std::string floorName = name + kFloorSuffix;
     addComparison({label, {name}, {floorName}, target});
     return {measure(name, setup, operation), measure(floorName, setup, floor)};

@@ -34,7 +34,9 @@ void runFromThreads(benchmark::internal::Benchmark* benchmark, const std::string
     for (const int threads : kThreadCounts) {
         benchmark->Threads(threads);
         if (threads == 1) continue;
-        addComparison({label + ", " + std::to_string(threads) + " threads", {name, threads}, {name, 1},
+        addComparison({label + ", " + std::to_string(threads) + " threads",
+                       {name, threads},
+                       {name, 1},
                        held && threads == kHeldThreadCount ? speedupAtLeast(kHeldSpeedup) : speedupShown()});
     }
 }

@@ -15,7 +15,6 @@
 
 namespace {
 
-
 // Runs the benchmarks that registerGroup registers, then forgets them: the next group's
 // session replaces the one they refer to.
 template <class Register>

@@ -19,6 +19,8 @@ using iface::printqualitysettings::RenderingIntent;
 
 // Built in this order, all at the same priority: objects of one translation unit are
 // built in the order of their definitions.
+// One pair of a table a line, laid out by hand.
+// clang-format off
 __attribute__((init_priority(CS2_CONVERSION_TABLES_INIT_PRIORITY)))
 const RenderingIntentConverter renderingIntentConverter =
     map_list_of(RenderingIntent::AbsoluteColorimetric, INTENT_ABSOLUTE_COLORIMETRIC)
@@ -51,5 +53,6 @@ const OverruleEmbeddedProfileIntentConverter overruleEmbeddedProfileIntentConver
         (OverruleEmbeddedProfileIntent::RenderingIntent, OVERRULEEMBEDDEDPROFILEINTENT_RENDERING_INTENT)
         (OverruleEmbeddedProfileIntent::ProfileAndRenderingIntent,
          OVERRULEEMBEDDEDPROFILEINTENT_PROFILE_AND_RENDERING_INTENT);
+// clang-format on
 
 }  // namespace kez::ctlrsvc::cs2

@@ -59,7 +59,9 @@ std::string RemAccess::getText447() { return mResource.getString(447, kFlags); }
 IRemAccess::RenderingIntent RemAccess::getRenderingIntent450() {
     return getEnumAttribute(450, renderingIntentConverter);
 }
-bool RemAccess::isMonochrome381() { return mResource.getAttributeValue(381, kFlags).mEnumValue == COLORMODE_MONOCHROME; }
+bool RemAccess::isMonochrome381() {
+    return mResource.getAttributeValue(381, kFlags).mEnumValue == COLORMODE_MONOCHROME;
+}
 bool RemAccess::getFlag485() { return mResource.getBool(485, kFlags); }
 IRemAccess::ImageMoireReduction RemAccess::getImageMoireReduction486() {
     return getEnumAttribute(486, imageMoireReductionConverter);
@@ -87,13 +89,9 @@ IRemAccess::ForceBlackOverprint RemAccess::getForceBlackOverprint597() {
 bool RemAccess::getFlag550() { return mResource.getBool(550, kFlags); }
 
 void RemAccess::setText446(const std::string& text) { mResource.setString(446, text, kFlags); }
-void RemAccess::setRenderingIntent449(RenderingIntent value) {
-    setEnumAttribute(449, value, renderingIntentConverter);
-}
+void RemAccess::setRenderingIntent449(RenderingIntent value) { setEnumAttribute(449, value, renderingIntentConverter); }
 void RemAccess::setText447(const std::string& text) { mResource.setString(447, text, kFlags); }
-void RemAccess::setRenderingIntent450(RenderingIntent value) {
-    setEnumAttribute(450, value, renderingIntentConverter);
-}
+void RemAccess::setRenderingIntent450(RenderingIntent value) { setEnumAttribute(450, value, renderingIntentConverter); }
 void RemAccess::setMonochrome381(bool flag) {
     const RemAttributeValue record(flag ? COLORMODE_MONOCHROME : COLORMODE_COLOR);
     mResource.setAttributeValue(381, record, kFlags);

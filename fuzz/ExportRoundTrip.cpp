@@ -2,12 +2,12 @@
 
 #include <sstream>
 
+#include "Finding.h"
+#include "ScratchFiles.h"
 #include "host/CommandTable.h"
 #include "host/Commands.h"
-#include "Finding.h"
 #include "host/Json.h"
 #include "host/Plan.h"
-#include "ScratchFiles.h"
 #include "host/Session.h"
 
 namespace cs2fuzz {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/Reading.h"
 #include "cs2/IRemAccess.h"
+#include "host/Reading.h"
 #include "persist/StoreBackend.h"
 
 namespace cs2fuzz {

@@ -19,18 +19,18 @@
 #include <string_view>
 #include <vector>
 
-#include "host/CommandTable.h"
-#include "host/Commands.h"
 #include "ExportRoundTrip.h"
 #include "Finding.h"
-#include "host/Reading.h"
-#include "ctlrsvc/RemAccess.h"
 #include "ScratchFiles.h"
+#include "ctlrsvc/RemAccess.h"
+#include "host/CommandTable.h"
+#include "host/Commands.h"
+#include "host/Reading.h"
 #include "host/Session.h"
 #include "host/Settings.h"
 #include "lang/LangControl.h"
-#include "persist/Resource.h"
 #include "persist/PersistControl.h"
+#include "persist/Resource.h"
 #include "persist/StoreError.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "Interfaces/PersistAttributeValue.h"
 #include "ctlrsvc/RemAccess.h"
 #include "lang/LangControl.h"
-#include "persist/Resource.h"
 #include "persist/PersistControl.h"
+#include "persist/Resource.h"
 #include "persist/StoreError.h"
 
 namespace {
@@ -64,9 +64,14 @@ void fill(Resource& node, Input& input) {
                 node.setAttributeValue(id, RemAttributeValue::stored(type, value, input.takeText()), 0);
                 break;
             }
-            case 1: node.setString(id, input.takeText(), 0); break;
-            case 2: node.setBool(id, (input.take<std::uint8_t>() & 1) != 0, 0); break;
-            default: break;
+            case 1:
+                node.setString(id, input.takeText(), 0);
+                break;
+            case 2:
+                node.setBool(id, (input.take<std::uint8_t>() & 1) != 0, 0);
+                break;
+            default:
+                break;
         }
     }
 }

@@ -55,8 +55,7 @@ inline RemAttributeValue::RemAttributeValue(Enumeration value, std::int32_t valu
     if (trace_enabled(3) != 0) {
         const dus_message_t message = dus_trc_msg(traceFormat, mEnumValue);
         dus_trc_log(__FILE__, __LINE__, "kez::ctlrsvc::persistlib::RemAttributeValue::RemAttributeValue",
-                    kez::ctlrsvc::kColorComponent,
-                    message);
+                    kez::ctlrsvc::kColorComponent, message);
     }
 }
 
@@ -73,12 +72,10 @@ inline RemAttributeValue::RemAttributeValue(RemBlackOverPrintEnum value)
 inline RemAttributeValue::RemAttributeValue(RemMaximumCoveragePriorityEnum value)
     : RemAttributeValue(value, 133, "Constructor ( RemMaximumCoveragePriorityEnum )  %d") {}
 
-inline RemAttributeValue::RemAttributeValue(StoredTag, std::int32_t valueType, std::int32_t enumValue,
-                                            std::string text)
+inline RemAttributeValue::RemAttributeValue(StoredTag, std::int32_t valueType, std::int32_t enumValue, std::string text)
     : mReserved(kFill), mValueType(valueType), mEnumValue(enumValue), mPadding(kFill), mText(std::move(text)) {}
 
-inline RemAttributeValue RemAttributeValue::stored(std::int32_t valueType, std::int32_t enumValue,
-                                                   std::string text) {
+inline RemAttributeValue RemAttributeValue::stored(std::int32_t valueType, std::int32_t enumValue, std::string text) {
     return RemAttributeValue(StoredTag{}, valueType, enumValue, std::move(text));
 }
 

@@ -11,6 +11,7 @@
 
 // Each list gives an enumeration's values in order, numbered from 0; the enumerator and its
 // name come from the same entry, so they cannot drift apart.
+// clang-format off
 #define CS2_REM_INTENT(X) \
     X(INTENT_UNKNOWN) X(INTENT_ABSOLUTE_COLORIMETRIC) X(INTENT_RELATIVE_COLORIMETRIC) X(INTENT_PERCEPTUAL) \
     X(INTENT_SATURATION)
@@ -25,13 +26,16 @@
     X(BLACKOVERPRINT_OFF) X(BLACKOVERPRINT_TEXT) X(BLACKOVERPRINT_TEXTGRAPHICS) X(BLACKOVERPRINT_DISABLETEXT)
 #define CS2_REM_MAXIMUM_COVERAGE_PRIORITY(X) \
     X(MAXIMUM_COVERAGE_PRIORITY_COLOR) X(MAXIMUM_COVERAGE_PRIORITY_RESOLUTION)
+// clang-format on
 
 #define CS2_REM_ENUMERATOR(name) name,
 #define CS2_REM_NAME(name) #name,
 
 enum RemIntentEnum : std::int32_t { CS2_REM_INTENT(CS2_REM_ENUMERATOR) };
 enum RemImageMoireReductionEnum : std::int32_t { CS2_REM_IMAGE_MOIRE_REDUCTION(CS2_REM_ENUMERATOR) };
-enum RemOverruleEmbeddedProfileIntentEnum : std::int32_t { CS2_REM_OVERRULE_EMBEDDED_PROFILE_INTENT(CS2_REM_ENUMERATOR) };
+enum RemOverruleEmbeddedProfileIntentEnum : std::int32_t {
+    CS2_REM_OVERRULE_EMBEDDED_PROFILE_INTENT(CS2_REM_ENUMERATOR)
+};
 enum RemColorModeEnum : std::int32_t { CS2_REM_COLOR_MODE(CS2_REM_ENUMERATOR) };
 enum RemBlackOverPrintEnum : std::int32_t { CS2_REM_BLACK_OVERPRINT(CS2_REM_ENUMERATOR) };
 enum RemMaximumCoveragePriorityEnum : std::int32_t { CS2_REM_MAXIMUM_COVERAGE_PRIORITY(CS2_REM_ENUMERATOR) };

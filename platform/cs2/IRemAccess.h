@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "colour/ColorI.h"
 #include "KezExport.h"
+#include "colour/ColorI.h"
 #include "colour/PrintQualitySettings.h"
 
 namespace kez::ctlrsvc::cs2 {

@@ -19,13 +19,16 @@ KEZ_EXPORT int trace_enabled(int level);
 KEZ_EXPORT dus_message_t dus_trc_msg(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 /* Writes a trace message as one line naming its source. */
-KEZ_EXPORT void dus_trc_log(const char* file, int line, const char* function, const char* component, dus_message_t message);
+KEZ_EXPORT void dus_trc_log(const char* file, int line, const char* function, const char* component,
+                            dus_message_t message);
 
 /* Formats a structured fatal error with its severity and message code, printf-style. */
-KEZ_EXPORT dus_message_t dus_sds_fatal(int severity, int code, const char* format, ...) __attribute__((format(printf, 3, 4)));
+KEZ_EXPORT dus_message_t dus_sds_fatal(int severity, int code, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
 
 /* Writes a structured error as one line naming its source. */
-KEZ_EXPORT void dus_sds_log(const char* file, int line, const char* function, const char* component, dus_message_t message);
+KEZ_EXPORT void dus_sds_log(const char* file, int line, const char* function, const char* component,
+                            dus_message_t message);
 
 #ifdef __cplusplus
 }

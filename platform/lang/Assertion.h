@@ -15,8 +15,8 @@ class KEZ_EXPORT Assertion {
 public:
     // Reports and ends the call: through the installed handler, else by aborting. Should a
     // handler return normally, the process aborts all the same.
-    static void fatal(const char* component, const std::string& file, const std::string& function,
-                      std::int32_t line, const std::string& message);
+    static void fatal(const char* component, const std::string& file, const std::string& function, std::int32_t line,
+                      const std::string& message);
 };
 
 }  // namespace kez::lang

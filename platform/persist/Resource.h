@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "KezExport.h"
 #include "Interfaces/PersistAttributeValue.h"
+#include "KezExport.h"
 #include "persist/StoreBackend.h"
 
 namespace kez::ctlrsvc::persistlib {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "KezExport.h"
 #include "Interfaces/PersistAttributeValue.h"
+#include "KezExport.h"
 
 namespace kez::ctlrsvc::persistlib {
 

@@ -113,8 +113,8 @@ public:
 
 private:
     template <class Value>
-    [[noreturn]] __attribute__((noinline, cold)) static void fail(const char* check, const char* operation,
-                                                                 int line, Value value) {
+    [[noreturn]] __attribute__((noinline, cold)) static void fail(const char* check, const char* operation, int line,
+                                                                  Value value) {
         const std::string text = toText(value);
         const std::string format = std::string("Conversion from %s not found") + ": [" + check + "]";
         const std::string message = formatMessage(format.c_str(), text.c_str());

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "Interfaces/PersistAttributeValue.h"
-#include "support/VirtualSlot.h"
 #include "cs2/IRemAccess.h"
 #include "persist/Resource.h"
+#include "support/VirtualSlot.h"
 #include "vel2/IModule.h"
 
 namespace {

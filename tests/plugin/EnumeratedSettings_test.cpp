@@ -10,12 +10,12 @@
 #include <ostream>
 #include <string>
 
+#include "cs2/IRemAccess.h"
 #include "support/ConverterReports.h"
 #include "support/ExpectedCalls.h"
 #include "support/InitialisedPlugin.h"
 #include "support/Raised.h"
 #include "support/SettingsNode.h"
-#include "cs2/IRemAccess.h"
 
 namespace {
 
@@ -118,8 +118,8 @@ TEST_P(EnumeratedSettings, InterfaceValueWithoutAnEntryIsReportedBeforeAnyStoreC
     for (const std::int32_t unlisted : {setting.unlistedValue, -1, INT32_MIN, INT32_MAX}) {
         SCOPED_TRACE(unlisted);
         clearCalls();
-        EXPECT_TRUE(isConverterReport(assertionRaisedBy([&] { setting.set(access(), unlisted); }),
-                                      Translation::Convert, setting.converterName, std::to_string(unlisted)));
+        EXPECT_TRUE(isConverterReport(assertionRaisedBy([&] { setting.set(access(), unlisted); }), Translation::Convert,
+                                      setting.converterName, std::to_string(unlisted)));
         EXPECT_THAT(calls("persist."), ElementsAre());
         EXPECT_EQ(setting.get(access()), setting.value);
     }
@@ -149,9 +149,9 @@ TEST_F(MonochromeSwitch, IsOnExactlyForAStoredValueOfOneWhateverTheRecordsType) 
         std::int32_t value;
         bool monochrome;
     };
-    for (const Stored stored : {Stored{99, 1, true}, Stored{99, 0, false}, Stored{99, 2, false}, Stored{94, 1, true},
-                                Stored{99, -1, false}, Stored{99, 3, false}, Stored{99, INT32_MIN, false},
-                                Stored{99, INT32_MAX, false}}) {
+    for (const Stored stored :
+         {Stored{99, 1, true}, Stored{99, 0, false}, Stored{99, 2, false}, Stored{94, 1, true}, Stored{99, -1, false},
+          Stored{99, 3, false}, Stored{99, INT32_MIN, false}, Stored{99, INT32_MAX, false}}) {
         storeRecord(381, stored.typeCode, stored.value);
         clearCalls();
         EXPECT_EQ(access().isMonochrome381(), stored.monochrome)

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "support/ExpectedCalls.h"
-#include "support/PluginFixture.h"
 #include "cs2/Cs2Control.h"
 #include "persist/PersistControl.h"
+#include "support/ExpectedCalls.h"
+#include "support/PluginFixture.h"
 #include "vel2/Module.h"
 #include "vel2/Vel2Control.h"
 

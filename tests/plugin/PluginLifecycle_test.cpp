@@ -1,9 +1,9 @@
 #include <gmock/gmock.h>
 
-#include "support/LoadedPlugin.h"
-#include "ctlrsvc/ModuleName.h"
-#include "support/PlatformFixture.h"
 #include "cs2/Cs2Control.h"
+#include "ctlrsvc/ModuleName.h"
+#include "support/LoadedPlugin.h"
+#include "support/PlatformFixture.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "support/PluginFixture.h"
-#include "support/ScratchDirectory.h"
 #include "cs2/Cs2Control.h"
 #include "persist/PersistControl.h"
+#include "support/PluginFixture.h"
+#include "support/ScratchDirectory.h"
 
 namespace {
 
@@ -103,11 +103,7 @@ struct StoreCase {
 };
 
 const StoreCase kStores[] = {
-    {"Memory",
-     [](const cs2test::ScratchDirectory&) {
-         return persist::openMemoryStore();
-     },
-     400},
+    {"Memory", [](const cs2test::ScratchDirectory&) { return persist::openMemoryStore(); }, 400},
     {"Sqlite",
      [](const cs2test::ScratchDirectory& directory) {
          return std::shared_ptr<persist::StoreBackend>(

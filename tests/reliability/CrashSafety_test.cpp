@@ -11,14 +11,13 @@
 #include <random>
 #include <string>
 
+#include "persist/PersistControl.h"
 #include "support/ScratchDirectory.h"
 #include "support/StoreIntegrity.h"
-#include "persist/PersistControl.h"
 
 namespace {
 
 using cs2test::integrityOf;
-
 
 constexpr int kKills = 60;
 

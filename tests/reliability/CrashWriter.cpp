@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "support/LoadedPlugin.h"
-#include "ctlrsvc/ModuleName.h"
 #include "cs2/Cs2Control.h"
+#include "ctlrsvc/ModuleName.h"
 #include "persist/PersistControl.h"
+#include "support/LoadedPlugin.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -16,18 +16,18 @@
 #include <vector>
 
 #include "PowerCutVfs.h"
+#include "persist/PersistControl.h"
 #include "support/ScratchDirectory.h"
 #include "support/StoreIntegrity.h"
-#include "persist/PersistControl.h"
 
 namespace {
 
 using cs2test::integrityOf;
 
 using kez::ctlrsvc::persistlib::NodeKey;
+using kez::ctlrsvc::persistlib::openSqliteStore;
 using kez::ctlrsvc::persistlib::RemAttributeValue;
 using kez::ctlrsvc::persistlib::StoreBackend;
-using kez::ctlrsvc::persistlib::openSqliteStore;
 using Figures = VolatileDisk::Figures;
 
 constexpr int kCutsDuringWrites = 200;

@@ -3,13 +3,14 @@
 #include <stdexcept>
 #include <string>
 
-#include "ctlrsvc/ModuleName.h"
 #include "cs2/IRemAccess.h"
+#include "ctlrsvc/ModuleName.h"
 
 namespace cs2test {
 
 PluginFixture::PluginFixture() : mModule(mPlugin.module(kez::ctlrsvc::cs2::kModuleName)) {
-    if (mModule == nullptr) throw std::runtime_error(std::string("the plug-in hands out no module ") + kez::ctlrsvc::cs2::kModuleName);
+    if (mModule == nullptr)
+        throw std::runtime_error(std::string("the plug-in hands out no module ") + kez::ctlrsvc::cs2::kModuleName);
     clearCalls();
 }
 

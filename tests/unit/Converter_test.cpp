@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "Interfaces/KezLang_Conversion.h"
+#include "colour/ColourControl.h"
 #include "ctlrsvc/ConversionTables.h"
 #include "support/ConverterReports.h"
-#include "Interfaces/KezLang_Conversion.h"
 #include "support/PlatformFixture.h"
 #include "support/Raised.h"
-#include "colour/ColourControl.h"
 
 // Named, so that reports spell the types alike with every compiler.
 namespace convertertest {
@@ -145,7 +145,9 @@ TEST_F(ConverterDeathTest, WithoutAHandlerTheReportReachesStandardErrorThenThePr
 }
 
 // A handler that returns normally must still not let the translation go on.
-void reportAndReturn(const kez::lang::AssertionReport& report) { std::fprintf(stderr, "handled: %s\n", report.message.c_str()); }
+void reportAndReturn(const kez::lang::AssertionReport& report) {
+    std::fprintf(stderr, "handled: %s\n", report.message.c_str());
+}
 
 TEST_F(ConverterDeathTest, AHandlerThatReturnsStillEndsTheProcessAfterItHasTheReport) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -1,9 +1,9 @@
 #include <gmock/gmock.h>
 
-#include "support/ExpectedCalls.h"
-#include "support/PlatformFixture.h"
 #include "ctlrsvc/RemAccess.h"
 #include "persist/PersistControl.h"
+#include "support/ExpectedCalls.h"
+#include "support/PlatformFixture.h"
 
 namespace {
 
@@ -25,11 +25,11 @@ TEST_F(RemAccessConstruction, RegistersThenBindsToNode134Under171AndDropsTempora
 TEST_F(RemAccessConstruction, StoreFailureOnTheSettingsNodeLeavesTheClientRegistered) {
     const ScopedFault fault("persist.getResource", 2);
     EXPECT_THROW(RemAccess{}, InjectedFault);
-    EXPECT_THAT(calls("persist."),
-                ElementsAre("persist.Resource", "persist.RegisterPersistClient name=color", "persist.getRoot",
-                            "persist.getResource node=root id=171 flags=0",
-                            "persist.getResource node=171 id=134 flags=0", "persist.~Resource node=171",
-                            "persist.~Resource node=root", "persist.~Resource node=none"));
+    EXPECT_THAT(
+        calls("persist."),
+        ElementsAre("persist.Resource", "persist.RegisterPersistClient name=color", "persist.getRoot",
+                    "persist.getResource node=root id=171 flags=0", "persist.getResource node=171 id=134 flags=0",
+                    "persist.~Resource node=171", "persist.~Resource node=root", "persist.~Resource node=none"));
     EXPECT_THAT(Store::clients(), ElementsAre("color"));
 }
 

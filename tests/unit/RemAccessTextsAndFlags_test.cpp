@@ -9,11 +9,11 @@
 #include <variant>
 #include <vector>
 
+#include "ctlrsvc/RemAccess.h"
+#include "persist/StoreError.h"
 #include "support/ExpectedCalls.h"
 #include "support/PlatformFixture.h"
-#include "ctlrsvc/RemAccess.h"
 #include "support/VirtualSlot.h"
-#include "persist/StoreError.h"
 
 namespace {
 

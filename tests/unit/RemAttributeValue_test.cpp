@@ -11,10 +11,10 @@
 #include <string>
 
 #include "Interfaces/PersistAttributeValue.h"
+#include "diag/DiagnosticsControl.h"
 #include "support/PlatformFixture.h"
 #include "support/Raised.h"
 #include "support/SourceLines.h"
-#include "diag/DiagnosticsControl.h"
 
 namespace {
 

@@ -39,8 +39,7 @@ std::string joined(const std::string& operation, const std::string& args) {
 
 }  // namespace
 
-InjectedFault::InjectedFault(const std::string& operation)
-    : std::runtime_error("injected fault in " + operation) {}
+InjectedFault::InjectedFault(const std::string& operation) : std::runtime_error("injected fault in " + operation) {}
 
 void record(const std::string& operation, const std::string& args) {
     State& s = state();
@@ -90,9 +89,9 @@ std::vector<std::string> CallLog::lines() const {
 
 std::vector<std::string> CallLog::lines(const std::string& prefix) const {
     std::vector<std::string> all = lines();
-    all.erase(std::remove_if(all.begin(), all.end(),
-                             [&](const std::string& line) { return line.rfind(prefix, 0) != 0; }),
-              all.end());
+    all.erase(
+        std::remove_if(all.begin(), all.end(), [&](const std::string& line) { return line.rfind(prefix, 0) != 0; }),
+        all.end());
     return all;
 }
 

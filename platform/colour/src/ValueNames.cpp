@@ -71,8 +71,6 @@ std::ostream& operator<<(std::ostream& out, const ImageMoireReduction& value) { 
 
 namespace kez::iface::colori {
 
-std::ostream& operator<<(std::ostream& out, const MaximumCoveragePriority& value) {
-    return colour::write(out, value);
-}
+std::ostream& operator<<(std::ostream& out, const MaximumCoveragePriority& value) { return colour::write(out, value); }
 
 }  // namespace kez::iface::colori

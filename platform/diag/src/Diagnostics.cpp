@@ -74,8 +74,8 @@ void write(const Kind& kind, const char* file, int line, const char* function, c
         kez::calls::recordQuietly(kind.logged, std::string("file=") + file + " line=" + std::to_string(line) +
                                                    " function=" + function + " component=" + component +
                                                    " message=" + textOf(message));
-    const std::string text = std::string(component) + ' ' + kind.label + ' ' + file + ':' + std::to_string(line) +
-                             ' ' + function + ": " + textOf(message);
+    const std::string text = std::string(component) + ' ' + kind.label + ' ' + file + ':' + std::to_string(line) + ' ' +
+                             function + ": " + textOf(message);
     gSink.load()(text.c_str());
 }
 

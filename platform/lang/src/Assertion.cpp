@@ -22,8 +22,8 @@ std::string toLine(const AssertionReport& report) {
            report.message;
 }
 
-void Assertion::fatal(const char* component, const std::string& file, const std::string& function,
-                      std::int32_t line, const std::string& message) {
+void Assertion::fatal(const char* component, const std::string& file, const std::string& function, std::int32_t line,
+                      const std::string& message) {
     const AssertionReport report{component, file, function, line, message};
     if (calls::active())
         calls::recordQuietly("lang.Assertion::fatal", "component=" + report.component + " file=" + file +

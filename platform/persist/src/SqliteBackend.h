@@ -8,12 +8,12 @@
 #include <mutex>
 #include <string>
 
+#include "persist/PersistControl.h"
+#include "persist/StoreBackend.h"
 #include "persist/src/SqliteConnection.h"
 #include "persist/src/SqliteFileCheck.h"
 #include "persist/src/SqlitePrivateCopy.h"
 #include "persist/src/SqliteStatement.h"
-#include "persist/PersistControl.h"
-#include "persist/StoreBackend.h"
 
 namespace kez::ctlrsvc::persistlib {
 

@@ -6,9 +6,9 @@
 #include <thread>
 #include <utility>
 
+#include "persist/StoreError.h"
 #include "persist/src/SqliteFileCheck.h"
 #include "persist/src/SqliteStatement.h"
-#include "persist/StoreError.h"
 
 namespace kez::ctlrsvc::persistlib {
 

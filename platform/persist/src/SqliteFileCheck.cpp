@@ -12,8 +12,8 @@
 #include <fstream>
 
 #include "persist/PersistControl.h"
-#include "persist/src/SqliteSchema.h"
 #include "persist/StoreError.h"
+#include "persist/src/SqliteSchema.h"
 
 namespace kez::ctlrsvc::persistlib {
 

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "persist/src/SqliteFileCheck.h"
 #include "persist/StoreError.h"
+#include "persist/src/SqliteFileCheck.h"
 
 namespace kez::ctlrsvc::persistlib {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "persist/StoreError.h"
 #include "persist/src/SqliteFileCheck.h"
 #include "persist/src/SqliteStatement.h"
-#include "persist/StoreError.h"
 
 namespace kez::ctlrsvc::persistlib::sqliteschema {
 

@@ -10,8 +10,8 @@
 #include "Interfaces/PersistAttributeValue.h"
 #include "cs2/Cs2Control.h"
 #include "lang/LangControl.h"
-#include "persist/Resource.h"
 #include "persist/PersistControl.h"
+#include "persist/Resource.h"
 #include "vel2/IModule.h"
 
 namespace {

@@ -17,10 +17,10 @@
 #include "host/Exchange.h"
 #include "host/Nearest.h"
 #include "host/Plan.h"
-#include "support/ScratchDirectory.h"
 #include "host/Settings.h"
 #include "host/Utf8.h"
 #include "host/Values.h"
+#include "support/ScratchDirectory.h"
 
 namespace {
 

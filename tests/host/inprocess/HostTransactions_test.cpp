@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "calls/CallLog.h"
 #include "host/CommandLine.h"
 #include "host/Host.h"
-#include "support/ScratchDirectory.h"
-#include "calls/CallLog.h"
 #include "persist/PersistControl.h"
+#include "support/ScratchDirectory.h"
 
 namespace {
 
