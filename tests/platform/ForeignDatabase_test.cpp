@@ -1,0 +1,106 @@
+// Another program's SQLite database, held under that program's write lock, is refused as
+// such when opened for reading or for writing, without waiting for the lock; the other
+// program's transaction goes on untouched and nothing is left beside its file.
+#include <gmock/gmock.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "ScratchDirectory.h"
+#include "persist/PersistControl.h"
+#include "persist/StoreError.h"
+
+namespace platformtest {
+namespace {
+
+using kez::ctlrsvc::persistlib::openSqliteStore;
+using kez::ctlrsvc::persistlib::StoreAccess;
+using kez::ctlrsvc::persistlib::StoreError;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+constexpr const char* kFileName = "jobs.db";
+constexpr const char* kForeign = "is not a settings store: it is an SQLite database of another program";
+
+// The other program: its database, and its connection holding whatever lock it took.
+class OtherProgram {
+public:
+    explicit OtherProgram(const std::string& path) {
+        if (sqlite3_open(path.c_str(), &mDatabase) != SQLITE_OK) ADD_FAILURE() << "cannot make " << kFileName;
+        run("CREATE TABLE jobs (name TEXT); INSERT INTO jobs VALUES ('first')");
+    }
+    ~OtherProgram() { sqlite3_close(mDatabase); }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+    void run(const char* sql) {
+        char* error = nullptr;
+        if (sqlite3_exec(mDatabase, sql, nullptr, nullptr, &error) != SQLITE_OK)
+            ADD_FAILURE() << sql << ": " << (error != nullptr ? error : "failed");
+        sqlite3_free(error);
+    }
+
+    int jobs() {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(mDatabase, "SELECT count(*) FROM jobs", -1, &statement, nullptr);
+        const int count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+        sqlite3_finalize(statement);
+        return count;
+    }
+
+private:
+    sqlite3* mDatabase = nullptr;
+};
+
+struct HeldDatabase {
+    const char* name;
+    const char* lock;  // what the other program runs and leaves uncommitted
+    int jobsOnCommit;
+    StoreAccess access;
+};
+
+void PrintTo(const HeldDatabase& row, std::ostream* out) { *out << row.name; }
+
+constexpr const char* kExclusive = "BEGIN EXCLUSIVE";
+constexpr const char* kUncommittedWrite = "BEGIN IMMEDIATE; INSERT INTO jobs VALUES ('second')";
+
+const HeldDatabase kHeldDatabases[] = {
+    {"ExclusiveForReading", kExclusive, 1, StoreAccess::Reading},
+    {"ExclusiveForWriting", kExclusive, 1, StoreAccess::Writing},
+    {"UncommittedWriteForReading", kUncommittedWrite, 2, StoreAccess::Reading},
+    {"UncommittedWriteForWriting", kUncommittedWrite, 2, StoreAccess::Writing},
+};
+
+class ForeignDatabase : public ::testing::TestWithParam<HeldDatabase> {};
+
+std::vector<std::string> filesIn(const std::string& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+TEST_P(ForeignDatabase, IsRefusedWhileItsProgramHoldsItsWriteLock) {
+    const cs2test::ScratchDirectory directory;
+    const std::string path = directory.file(kFileName);
+    OtherProgram other(path);
+    other.run(GetParam().lock);
+    try {
+        openSqliteStore(path, GetParam().access);
+        ADD_FAILURE() << "opened another program's database";
+    } catch (const StoreError& error) {
+        EXPECT_THAT(error.what(), HasSubstr(kForeign));
+    }
+    other.run("COMMIT");
+    EXPECT_EQ(other.jobs(), GetParam().jobsOnCommit);
+    EXPECT_THAT(filesIn(directory.path()), ElementsAre(kFileName));
+}
+
+INSTANTIATE_TEST_SUITE_P(Held, ForeignDatabase, ::testing::ValuesIn(kHeldDatabases),
+                         [](const ::testing::TestParamInfo<HeldDatabase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace platformtest
