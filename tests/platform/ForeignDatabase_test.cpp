@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "ScratchDirectory.h"
 #include "persist/PersistControl.h"
 #include "persist/StoreError.h"
+#include "support/ScratchDirectory.h"
 
 namespace platformtest {
 namespace {

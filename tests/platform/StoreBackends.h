@@ -11,11 +11,11 @@
 #include <ostream>
 #include <string>
 
-#include "PlatformFixture.h"
-#include "ScratchDirectory.h"
 #include "StoredValues.h"
 #include "persist/Resource.h"
 #include "persist/StoreBackend.h"
+#include "support/PlatformFixture.h"
+#include "support/ScratchDirectory.h"
 
 namespace platformtest {
 
