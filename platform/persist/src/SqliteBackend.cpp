@@ -1,5 +1,6 @@
 #include "persist/src/SqliteBackend.h"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,14 +144,48 @@ SqliteBackend::SqliteBackend(const std::string& path, StoreAccess access)
       mBegin(mConnection, "BEGIN IMMEDIATE"),
       mBeginRead(mConnection, "BEGIN"),
       mCommit(mConnection, "COMMIT"),
-      mRollback(mConnection, "ROLLBACK") {
+      mRollback(mConnection, "ROLLBACK"),
+      mSelectMarks(mConnection,
+                   "SELECT * FROM pragma_schema_version(), pragma_user_version(), pragma_application_id()") {
     if (!mWriting) return;
     if (mCreated) {
         fillWithFactorySettings(*this);
         sqliteschema::finishCreation(mConnection);
     }
     sqliteschema::useRollbackJournal(mConnection);
+    mMarks = marks();
     mNewFile.keep();
+}
+
+SqliteBackend::Marks SqliteBackend::marks() {
+    SqliteStatement::Run run = mSelectMarks.run();
+    if (!run.next()) throw StoreError(storeNamed(path()) + " shows no schema version");
+    return Marks{run.integer(0), run.integer(1), run.integer(2)};
+}
+
+void SqliteBackend::lookAgain() {
+    const Marks now = marks();
+    if (now == mMarks) return;
+    sqliteschema::checkStore(mConnection);
+    mMarks = now;
+}
+
+template <class Write>
+void SqliteBackend::writeLookedAt(Write write) {
+    if (sqlite3_get_autocommit(mConnection.handle()) == 0) return write();
+    mBegin.execute();
+    try {
+        lookAgain();
+        write();
+        mCommit.execute();
+    } catch (...) {
+        try {
+            mRollback.execute();
+        } catch (const StoreError&) {
+            // The failure already ended the transaction.
+        }
+        throw;
+    }
 }
 
 NodeKey SqliteBackend::rootKey() { return sqliteschema::kRootKey; }
@@ -168,7 +203,7 @@ NodeKey SqliteBackend::child(NodeKey parent, std::int32_t id) {
     if (found) return existing;
     if (!mWriting) return kMissingNode;
     // Another process may add the same child at the same moment; either insert will do.
-    mInsertChild.execute(parent, id);
+    writeLookedAt([&] { mInsertChild.execute(parent, id); });
     const NodeKey added = findChild(parent, id, found);
     if (!found) throw StoreError("persist: store " + path() + " did not keep child " + std::to_string(id));
     return added;
@@ -226,22 +261,29 @@ std::string SqliteBackend::getString(NodeKey node, std::int32_t id) { return rea
 
 void SqliteBackend::setRecord(NodeKey node, std::int32_t id, const RemAttributeValue& record) {
     std::lock_guard<std::mutex> lock(mMutex);
-    mWriteAttribute.execute(node, id, kRecord, record.mText, record.mEnumValue, record.mValueType);
+    writeLookedAt(
+        [&] { mWriteAttribute.execute(node, id, kRecord, record.mText, record.mEnumValue, record.mValueType); });
 }
 
 void SqliteBackend::setString(NodeKey node, std::int32_t id, const std::string& text) {
     std::lock_guard<std::mutex> lock(mMutex);
-    mWriteAttribute.execute(node, id, kText, text, nullptr, nullptr);
+    writeLookedAt([&] { mWriteAttribute.execute(node, id, kText, text, nullptr, nullptr); });
 }
 
 void SqliteBackend::setBool(NodeKey node, std::int32_t id, bool flag) {
     std::lock_guard<std::mutex> lock(mMutex);
-    mWriteAttribute.execute(node, id, kFlag, nullptr, flag ? 1 : 0, nullptr);
+    writeLookedAt([&] { mWriteAttribute.execute(node, id, kFlag, nullptr, flag ? 1 : 0, nullptr); });
 }
 
 void SqliteBackend::beginTransaction() {
     std::lock_guard<std::mutex> lock(mMutex);
     mBegin.execute();
+    try {
+        lookAgain();
+    } catch (...) {
+        mRollback.execute();
+        throw;
+    }
 }
 
 void SqliteBackend::beginReadTransaction() {

@@ -94,6 +94,26 @@ private:
     Parts read(NodeKey node, std::int32_t id, const KindDescription& kind);
     NodeKey findChild(NodeKey parent, std::int32_t id, bool& found);
 
+    // What marks the file as a store of this schema: SQLite's schema cookie, the schema
+    // version and the application id.
+    struct Marks {
+        std::int64_t schemaCookie = 0;
+        std::int64_t schemaVersion = 0;
+        std::int64_t applicationId = 0;
+        bool operator==(const Marks& other) const noexcept {
+            return schemaCookie == other.schemaCookie && schemaVersion == other.schemaVersion &&
+                   applicationId == other.applicationId;
+        }
+    };
+    Marks marks();
+    // Under the write lock: another program may have changed the file while this one waited
+    // for the lock. Where the marks moved, the store is checked again (StoreError if it is
+    // no longer one of this schema). Call under mMutex.
+    void lookAgain();
+    // Runs write in a transaction of its own, looked at again first, unless one is open.
+    template <class Write>
+    void writeLookedAt(Write write);
+
     std::mutex mMutex;
     NewFileGuard mNewFile;
     const Opened mOpened;
@@ -108,6 +128,8 @@ private:
     SqliteStatement mBeginRead;
     SqliteStatement mCommit;
     SqliteStatement mRollback;
+    SqliteStatement mSelectMarks;
+    Marks mMarks;
 };
 
 }  // namespace kez::ctlrsvc::persistlib
