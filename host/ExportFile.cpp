@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <string>
+#include <string_view>
 
 #include "Exchange.h"
 #include "ExitCode.h"
@@ -55,12 +57,33 @@ struct Replaced {
     bool existed;
 };
 
+// The settings store whose journal, log or shared memory target would be, if any: those
+// files are a store's as much as the store itself, whichever store it is.
+std::string storeOfCompanion(const fs::path& target) {
+    std::error_code unknown;
+    const fs::path resolved = fs::weakly_canonical(fs::absolute(target, unknown), unknown);
+    for (const fs::path& name : {target, resolved}) {
+        const std::string text = name.string();
+        for (std::string_view companion : kStoreCompanions) {
+            if (text.size() <= companion.size() ||
+                text.compare(text.size() - companion.size(), companion.size(), companion) != 0)
+                continue;
+            const std::string base = text.substr(0, text.size() - companion.size());
+            if (kez::ctlrsvc::persistlib::isSettingsStoreFile(base)) return base;
+        }
+    }
+    return {};
+}
+
 // Raises unless target may be replaced by an export.
 Replaced checkReplaceable(const fs::path& target, const std::string& store, bool force) {
     for (const char* companion : kStoreCompanions)
         if (sameFile(target, store + companion))
             throw HostError(
                 Usage, quoted(target.string()) + " is a name the store's own files take; export never writes there");
+    if (const std::string other = storeOfCompanion(target); !other.empty())
+        throw HostError(Usage, quoted(target.string()) + " is a name the files of the settings store " + quoted(other) +
+                                   " take; export never writes there");
     if (sameFile(target, store))
         throw HostError(Usage,
                         quoted(target.string()) + " is the settings store in use; export never replaces a store");
@@ -125,12 +148,26 @@ int nameOf(int descriptor, const fs::path& target, std::string& temporary) {
     return failure;
 }
 
+// How many symbolic links a name may lead through, as the kernel allows.
+constexpr int kMostLinks = 40;
+
+// Where path leads through each symbolic link, to a file that need not exist yet.
+fs::path followed(const fs::path& path) {
+    fs::path at = path;
+    for (int hop = 0; hop <= kMostLinks; ++hop) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(at, error))) return at;
+        const fs::path next = fs::read_symlink(at, error);
+        if (error) throw HostError(Failure, quoted(at.string()) + ": " + error.message());
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    throw HostError(Usage, quoted(path.string()) + " is a symbolic link that leads round in a circle");
+}
+
 }  // namespace
 
 void writeExportFile(const std::string& path, const std::string& document, const std::string& store, bool force) {
-    std::error_code error;
-    const fs::path given =
-        fs::is_symlink(fs::symlink_status(path, error)) ? fs::weakly_canonical(path, error) : fs::path(path);
+    const fs::path given = followed(path);
     const fs::path target = given.has_parent_path() ? given : fs::path(".") / given;
     const Replaced replaced = checkReplaceable(target, store, force);
     std::string temporary;

@@ -74,7 +74,28 @@ fs::path linkToAnEarlierExport(const HostFixture& fixture) {
     return fixture.directory() / "current.json";
 }
 
+fs::path linkToAFileNotThereYet(const HostFixture& fixture) {
+    fs::create_directory(fixture.directory() / "exports");
+    fs::create_symlink("exports/latest.json", fixture.directory() / "latest.json");
+    return fixture.directory() / "latest.json";
+}
+
+fs::path linkRoundInACircle(const HostFixture& fixture) {
+    fs::create_symlink("circle.json", fixture.directory() / "circle.json");
+    return fixture.directory() / "circle.json";
+}
+
 fs::path theStoresJournalName(const HostFixture& fixture) { return fixture.store().string() + "-journal"; }
+
+// Beside another store, a file under the name its journal or its log takes.
+template <const char* kCompanion>
+fs::path anotherStoresCompanion(const HostFixture& fixture) {
+    const fs::path companion = anotherStore(fixture).string() + kCompanion;
+    std::ofstream(companion) << "the other store's own\n";
+    return companion;
+}
+constexpr char kJournal[] = "-journal";
+constexpr char kLog[] = "-wal";
 
 // An earlier export, and beside it a file of someone else's under a name a temporary file
 // of the export's might take.
@@ -99,8 +120,12 @@ const ExportTarget kExportTargets[] = {
     {"AnotherFileWithForce", &someonesNotes, true, nullptr},
     {"AnEarlierExport", &anEarlierExport, false, nullptr},
     {"LinkToAnEarlierExport", &linkToAnEarlierExport, false, nullptr},
+    {"LinkToAFileNotThereYet", &linkToAFileNotThereYet, false, nullptr},
+    {"LinkRoundInACircle", &linkRoundInACircle, true, "is a symbolic link that leads round in a circle"},
     {"ADirectory", &aDirectory, true, "is not a regular file"},
     {"TheStoresJournalName", &theStoresJournalName, true, "is a name the store's own files take"},
+    {"AnotherStoresJournal", &anotherStoresCompanion<kJournal>, true, "is a name the files of the settings store"},
+    {"AnotherStoresLog", &anotherStoresCompanion<kLog>, true, "is a name the files of the settings store"},
     {"AnEarlierExportBesideAFileOfItsName", &anEarlierExportBesideAFileOfItsName, false, nullptr},
 };
 
@@ -109,8 +134,9 @@ class HostExportTargets : public HostSafety, public ::testing::WithParamInterfac
 TEST_P(HostExportTargets, ReplaceOnlyWhatMayBeReplacedAndLeaveNothingBeside) {
     ASSERT_EQ(host({"set", "449=saturation"}).exitCode, 0);
     const fs::path target = GetParam().make(*this);
+    std::error_code unreadable;  // a link round in a circle leads to no file at all
     const std::string storeBefore = bytesOf(store());
-    const std::string targetBefore = fs::is_regular_file(target) ? bytesOf(target) : "";
+    const std::string targetBefore = fs::is_regular_file(target, unreadable) ? bytesOf(target) : "";
     const std::vector<std::string> files = filesIn(directory());
     std::vector<std::string> arguments{"export", target.string()};
     if (GetParam().withForce) arguments.push_back("--force");
@@ -120,7 +146,7 @@ TEST_P(HostExportTargets, ReplaceOnlyWhatMayBeReplacedAndLeaveNothingBeside) {
     if (GetParam().refusal != nullptr) {
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_THAT(result.err, HasSubstr(GetParam().refusal));
-        if (fs::is_regular_file(target)) {
+        if (fs::is_regular_file(target, unreadable)) {
             EXPECT_EQ(bytesOf(target), targetBefore);
         }
         return;
