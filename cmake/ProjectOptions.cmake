@@ -41,6 +41,14 @@ function(cs2_project_settings target)
   endif()
 endfunction()
 
+# The libraries' ABI version: the major version, and while that is 0 the minor one too,
+# since a 0.x release may change the ABI (0.2 took the platform's internals out of it).
+if(PROJECT_VERSION_MAJOR EQUAL 0)
+  set(CS2_SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+else()
+  set(CS2_SOVERSION ${PROJECT_VERSION_MAJOR})
+endif()
+
 # A shared platform library: its public headers (PUBLIC_HEADERS, relative to its folder)
 # are its faces, installed under include/cs2/platform/<folder>/; its SOURCES, in its src/,
 # are private. Symbols are hidden unless KEZ_EXPORT (platform/KezExport.h) marks them, and
@@ -54,7 +62,7 @@ function(cs2_platform_library target)
   target_include_directories(${target} PUBLIC $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/cs2/platform>)
   target_link_libraries(${target} PUBLIC kez_export)
   set_target_properties(${target} PROPERTIES
-    VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
+    VERSION ${PROJECT_VERSION} SOVERSION ${CS2_SOVERSION}
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
     LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/StandardLibraryCopies.map)
   target_link_options(${target} PRIVATE "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/StandardLibraryCopies.map")
