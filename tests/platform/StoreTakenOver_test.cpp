@@ -68,6 +68,8 @@ TEST_P(StoreTakenOver, WhileAWriterWaitsForTheLockGetsNothingWritten) {
     const auto node = store->child(store->child(store->rootKey(), 171), 134);
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    // As any program sharing a store does, it waits for the writer's moments of reading.
+    sqlite3_busy_timeout(other, 10000);
     run(other, std::string("BEGIN IMMEDIATE; ") + GetParam().change);
 
     std::string refused;
