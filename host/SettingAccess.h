@@ -3,9 +3,13 @@
 // row only names what differs. Compile-time only.
 #pragma once
 
+#include <cstddef>
+#include <stdexcept>
+#include <string>
 #include <type_traits>
 
 #include "Setting.h"
+#include "persist/PersistControl.h"
 
 namespace cs2host {
 
@@ -74,19 +78,22 @@ struct Accessors {
 
 }  // namespace access_detail
 
+// The factory value is the store's, as the colour server sees it (persist/PersistControl.h).
 template <auto Getter, auto Setter>
-Setting setting(const char* name, std::int32_t attribute,
-                typename access_detail::Accessors<Getter, Setter>::Native factory) {
+Setting setting(const char* name, std::int32_t attribute) {
     using Access = access_detail::Accessors<Getter, Setter>;
     using Native = typename Access::Native;
-    return Setting{name,
-                   attribute,
-                   access_detail::kindOf<Native>(),
-                   access_detail::namesOf<Native>(),
-                   access_detail::aliasesOf<Native>(),
-                   access_detail::toValue<Native>(std::move(factory)),
-                   &Access::read,
-                   &Access::write};
+    Setting row{name,
+                attribute,
+                access_detail::kindOf<Native>(),
+                access_detail::namesOf<Native>(),
+                access_detail::aliasesOf<Native>(),
+                kez::ctlrsvc::persistlib::shownFactoryValue(attribute),
+                &Access::read,
+                &Access::write};
+    if (row.factory.index() != static_cast<std::size_t>(row.kind))
+        throw std::logic_error(std::string("the factory value of ") + name + " is of another kind than the setting");
+    return row;
 }
 
 }  // namespace cs2host

@@ -15,9 +15,6 @@ using kez::ctlrsvc::cs2::IRemAccess;
 using kez::iface::colori::MaximumCoveragePriority;
 using kez::iface::colour::ValueName;
 using kez::iface::colour::ValueNames;
-using kez::iface::printqualitysettings::ForceBlackOverprint;
-using kez::iface::printqualitysettings::ImageMoireReduction;
-using kez::iface::printqualitysettings::OverruleEmbeddedProfileIntent;
 using kez::iface::printqualitysettings::RenderingIntent;
 
 // The IPP keywords for two rendering intents, and the British spelling.
@@ -28,33 +25,31 @@ constexpr const char* kKindNames[] = {"text", "switch", "enumeration"};
 
 std::vector<Setting> makeSettings() {
     return {
-        setting<&IRemAccess::getText446, &IRemAccess::setText446>("text446", 446, ""),
-        setting<&IRemAccess::getRenderingIntent449, &IRemAccess::setRenderingIntent449>("renderingIntent449", 449,
-                                                                                        RenderingIntent::Perceptual),
-        setting<&IRemAccess::getText447, &IRemAccess::setText447>("text447", 447, ""),
-        setting<&IRemAccess::getRenderingIntent450, &IRemAccess::setRenderingIntent450>(
-            "renderingIntent450", 450, RenderingIntent::RelativeColorimetric),
-        setting<&IRemAccess::isMonochrome381, &IRemAccess::setMonochrome381>("monochrome381", 381, false),
-        setting<&IRemAccess::getFlag485, &IRemAccess::setFlag485>("flag485", 485, false),
+        setting<&IRemAccess::getText446, &IRemAccess::setText446>("text446", 446),
+        setting<&IRemAccess::getRenderingIntent449, &IRemAccess::setRenderingIntent449>("renderingIntent449", 449),
+        setting<&IRemAccess::getText447, &IRemAccess::setText447>("text447", 447),
+        setting<&IRemAccess::getRenderingIntent450, &IRemAccess::setRenderingIntent450>("renderingIntent450", 450),
+        setting<&IRemAccess::isMonochrome381, &IRemAccess::setMonochrome381>("monochrome381", 381),
+        setting<&IRemAccess::getFlag485, &IRemAccess::setFlag485>("flag485", 485),
         setting<&IRemAccess::getImageMoireReduction486, &IRemAccess::setImageMoireReduction486>(
-            "imageMoireReduction486", 486, ImageMoireReduction::Off),
-        setting<&IRemAccess::getFlag481, &IRemAccess::setFlag481>("flag481", 481, false),
-        setting<&IRemAccess::getFlag451, &IRemAccess::setFlag451>("flag451", 451, false),
-        setting<&IRemAccess::getText533, &IRemAccess::setText533>("text533", 533, ""),
-        setting<&IRemAccess::getText532, &IRemAccess::setText532>("text532", 532, ""),
-        setting<&IRemAccess::getFlag661, &IRemAccess::setFlag661>("flag661", 661, false),
+            "imageMoireReduction486", 486),
+        setting<&IRemAccess::getFlag481, &IRemAccess::setFlag481>("flag481", 481),
+        setting<&IRemAccess::getFlag451, &IRemAccess::setFlag451>("flag451", 451),
+        setting<&IRemAccess::getText533, &IRemAccess::setText533>("text533", 533),
+        setting<&IRemAccess::getText532, &IRemAccess::setText532>("text532", 532),
+        setting<&IRemAccess::getFlag661, &IRemAccess::setFlag661>("flag661", 661),
         setting<&IRemAccess::getOverruleEmbeddedProfileIntent548, &IRemAccess::setOverruleEmbeddedProfileIntent548>(
-            "overruleEmbeddedProfileIntent548", 548, OverruleEmbeddedProfileIntent::Off),
+            "overruleEmbeddedProfileIntent548", 548),
         setting<&IRemAccess::getOverruleEmbeddedProfileIntent549, &IRemAccess::setOverruleEmbeddedProfileIntent549>(
-            "overruleEmbeddedProfileIntent549", 549, OverruleEmbeddedProfileIntent::Off),
-        setting<&IRemAccess::getText744, &IRemAccess::setText744>("text744", 744, ""),
-        setting<&IRemAccess::getText743, &IRemAccess::setText743>("text743", 743, ""),
-        setting<&IRemAccess::getText745, &IRemAccess::setText745>("text745", 745, ""),
+            "overruleEmbeddedProfileIntent549", 549),
+        setting<&IRemAccess::getText744, &IRemAccess::setText744>("text744", 744),
+        setting<&IRemAccess::getText743, &IRemAccess::setText743>("text743", 743),
+        setting<&IRemAccess::getText745, &IRemAccess::setText745>("text745", 745),
         setting<&IRemAccess::getMaximumCoveragePriority763, &IRemAccess::setMaximumCoveragePriority763>(
-            "maximumCoveragePriority763", 763, MaximumCoveragePriority::Color),
+            "maximumCoveragePriority763", 763),
         setting<&IRemAccess::getForceBlackOverprint597, &IRemAccess::setForceBlackOverprint597>(
-            "forceBlackOverprint597", 597, ForceBlackOverprint::Off),
-        setting<&IRemAccess::getFlag550, &IRemAccess::setFlag550>("flag550", 550, false),
+            "forceBlackOverprint597", 597),
+        setting<&IRemAccess::getFlag550, &IRemAccess::setFlag550>("flag550", 550),
     };
 }
 

@@ -4,8 +4,10 @@
 // stores leaves handles already bound on the old one.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "KezExport.h"
@@ -75,5 +77,13 @@ KEZ_EXPORT std::shared_ptr<StoreBackend> openMemoryStore();
 // A new memory store holding the factory settings: what a store that does not exist yet
 // shows to those who only read it.
 KEZ_EXPORT std::shared_ptr<StoreBackend> memoryStoreWithFactorySettings();
+
+// A factory value as the colour server sees it through the plug-in: a text, a switch, or
+// the number of an enumeration value (the alternatives in this order).
+using ShownValue = std::variant<std::string, bool, std::int32_t>;
+
+// The factory value of attribute id of the colour settings node as the colour server sees
+// it, from the same table a new store is filled from; StoreError for another id.
+KEZ_EXPORT const ShownValue& shownFactoryValue(std::int32_t id);
 
 }  // namespace kez::ctlrsvc::persistlib

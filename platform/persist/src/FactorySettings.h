@@ -1,6 +1,7 @@
 // What a new settings store holds from the start: the colour settings node (root, child
 // 171, its child 134) with the factory value of each of its twenty attributes, in the
-// store's own terms. Built once on first use, read-only afterwards, thread-safe.
+// store's own terms and as the colour server sees it through the plug-in, side by side.
+// Built once on first use, read-only afterwards, thread-safe.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "Interfaces/PersistAttributeValue.h"
+#include "persist/PersistControl.h"
 #include "persist/StoreBackend.h"
 
 namespace kez::ctlrsvc::persistlib {
@@ -17,6 +19,7 @@ namespace kez::ctlrsvc::persistlib {
 struct FactoryAttribute {
     std::int32_t id;
     std::variant<std::string, bool, RemAttributeValue> value;
+    ShownValue shown;
 };
 
 struct FactoryNode {
