@@ -1,5 +1,8 @@
 #include "AllocationCounter.h"
 
+#include <sqlite3.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -8,6 +11,35 @@ namespace cs2bench {
 namespace {
 
 thread_local std::uint64_t tAllocations = 0;
+
+// SQLite's default allocator, and the same one counting each block it hands out.
+sqlite3_mem_methods gSqliteDefault;
+
+void* sqliteMalloc(int size) {
+    ++tAllocations;
+    return gSqliteDefault.xMalloc(size);
+}
+
+void* sqliteRealloc(void* memory, int size) {
+    ++tAllocations;
+    return gSqliteDefault.xRealloc(memory, size);
+}
+
+// Installed before main, so before anything opens a database: SQLite takes an allocator only
+// before it starts, and a count without its blocks would pass for the whole count.
+struct SqliteCounting {
+    SqliteCounting() {
+        if (sqlite3_config(SQLITE_CONFIG_GETMALLOC, &gSqliteDefault) == SQLITE_OK) {
+            sqlite3_mem_methods counting = gSqliteDefault;
+            counting.xMalloc = &sqliteMalloc;
+            counting.xRealloc = &sqliteRealloc;
+            // SQLite keeps a copy of the methods.
+            if (sqlite3_config(SQLITE_CONFIG_MALLOC, &counting) == SQLITE_OK) return;
+        }
+        std::fputs("bench: SQLite's allocations cannot be counted: SQLite started before main\n", stderr);
+        std::abort();
+    }
+} const gSqliteCounting;
 
 void* allocate(std::size_t size) {
     ++tAllocations;

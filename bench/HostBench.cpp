@@ -1,9 +1,12 @@
 // The host as a whole process: `cs2-host --store FILE get text446` against the sqlite3 shell
-// reading the same value from the same file, each started and waited for once per
-// repetition, so that the table's figures are medians of single whole-process runs. No
-// other connection to the store is open meanwhile, as when a person runs either program.
-// Both open the file read-only, as the host's get does.
+// reading the same value from the same file, and `cs2-host --version` against
+// `sqlite3 --version`, each started and waited for once per repetition, so that the table's
+// figures are medians of single whole-process runs. No other connection to the store is
+// open meanwhile, as when a person runs either program. Both open the file read-only, as
+// the host's get does.
 #include "Suites.h"
+
+#include <sqlite3.h>
 
 #include <memory>
 #include <stdexcept>
@@ -28,6 +31,9 @@ constexpr const char* kText = "the text that both programs read";
 constexpr const char* kShellReadOnly = "-readonly";
 // The shell's start-up file: one with nothing in it, so that a personal ~/.sqliterc stays out.
 constexpr const char* kEmptyStartupFile = "/dev/null";
+constexpr const char* kVersionFlag = "--version";
+// What cs2-host --version prints first; the shell starts with SQLite's version.
+constexpr const char* kHostVersion = "cs2-host ";
 // Runs of each program; the random interleaving shuffles them among the other program's.
 constexpr int kRuns = 101;
 
@@ -37,17 +43,40 @@ std::string hostBesideThisProgram() {
     return plugin.substr(0, plugin.rfind("/lib/")) + "/bin/" + kHostProgram;
 }
 
-// Why command cannot stand in the comparison: it fails, or does not print kText. Empty when it can.
-std::string whyNotReadingTheText(const Command& command, const std::string& program) {
+// Why command cannot stand in the comparison: it fails, or does not print expected. Empty when it can.
+std::string whyNotPrinting(const Command& command, const std::string& program, const std::string& expected) {
     std::string output;
     if (!command.run(output)) return program + " failed";
-    if (output.find(kText) == std::string::npos) return program + " did not print the stored text: " + output;
+    if (output.find(expected) == std::string::npos) return program + " did not print \"" + expected + "\": " + output;
     return {};
 }
 
 // For the timed runs, where a failure cannot be reported more gently: ends the program.
 void runOrThrow(const Command& command) {
     if (!command.run()) throw std::runtime_error(std::string("bench: a timed run of ") + command.program() + " failed");
+}
+
+// What one program of a whole-process comparison runs and what it prints.
+struct Invocation {
+    std::vector<std::string> words;
+    std::string prints;
+};
+
+// host against shell, each in single whole-process runs, once both print what they should.
+void compareProcesses(const std::string& name, const std::string& label, double limit, Invocation host,
+                      Invocation shell) {
+    const auto hostCommand = std::make_shared<const Command>(std::move(host.words));
+    const auto shellCommand = std::make_shared<const Command>(std::move(shell.words));
+    std::string failure = whyNotPrinting(*hostCommand, kHostProgram, host.prints);
+    if (failure.empty()) failure = whyNotPrinting(*shellCommand, kShellProgram, shell.prints);
+    const auto setup = [failure](benchmark::State& state) {
+        if (!failure.empty()) state.SkipWithError(failure.c_str());
+    };
+    const auto benchmarks = compareWithFloor(
+        name, label, ratioAtMost(limit, AllocationRule::Unchecked), setup,
+        [hostCommand](std::size_t) { runOrThrow(*hostCommand); },
+        [shellCommand](std::size_t) { runOrThrow(*shellCommand); });
+    for (benchmark::internal::Benchmark* benchmark : benchmarks) benchmark->Iterations(1)->Repetitions(kRuns);
 }
 
 }  // namespace
@@ -63,19 +92,12 @@ void registerHostBenchmarks(const std::string& path) {
     }
     const std::string select = "SELECT text FROM attributes WHERE node = " + std::to_string(node) +
                                " AND id = " + std::to_string(kTextAttribute);
-    const auto host = std::make_shared<const Command>(
-        std::vector<std::string>{hostBesideThisProgram(), "--store", path, "get", kSetting});
-    const auto shell = std::make_shared<const Command>(
-        std::vector<std::string>{kShellProgram, "-init", kEmptyStartupFile, kShellReadOnly, path, select});
-    std::string failure = whyNotReadingTheText(*host, kHostProgram);
-    if (failure.empty()) failure = whyNotReadingTheText(*shell, kShellProgram);
-    const auto setup = [failure](benchmark::State& state) {
-        if (!failure.empty()) state.SkipWithError(failure.c_str());
-    };
-    const auto benchmarks = compareWithFloor(
-        "host/get", "cs2-host get text446 (whole process)", ratioAtMost(3.0, AllocationRule::Unchecked), setup,
-        [host](std::size_t) { runOrThrow(*host); }, [shell](std::size_t) { runOrThrow(*shell); });
-    for (benchmark::internal::Benchmark* benchmark : benchmarks) benchmark->Iterations(1)->Repetitions(kRuns);
+    const std::string host = hostBesideThisProgram();
+    compareProcesses("host/get", "cs2-host get text446 (whole process)", 1.3,
+                     {{host, "--store", path, "get", kSetting}, kText},
+                     {{kShellProgram, "-init", kEmptyStartupFile, kShellReadOnly, path, select}, kText});
+    compareProcesses("host/version", "cs2-host --version (whole process)", 1.2, {{host, kVersionFlag}, kHostVersion},
+                     {{kShellProgram, kVersionFlag}, sqlite3_libversion()});
 }
 
 }  // namespace cs2bench

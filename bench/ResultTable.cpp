@@ -22,7 +22,9 @@ std::string nanoseconds(double value) { return formatted(value < 1000 ? "%.2f" :
 
 std::string ratioText(const Comparison& comparison, double ratio) {
     if (comparison.target.kind == Target::Kind::TimeRatio) return formatted("%.3f", ratio);
-    return formatted("%.2fx", ratio) + formatted(" (%.2f/thread)", ratio / comparison.operation.threads);
+    const std::string speedup = formatted("%.2fx", ratio);
+    if (comparison.operation.threads == 1) return speedup;
+    return speedup + formatted(" (%.2f/thread)", ratio / comparison.operation.threads);
 }
 
 std::string targetText(const Target& target) {

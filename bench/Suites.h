@@ -13,12 +13,14 @@ void registerMemoryStoreBenchmarks(BenchSession& session);
 void registerConversionBenchmarks();
 // An untraced value record against its three parts: name lookup, name copy, trace_enabled.
 void registerRecordBenchmarks();
+// The enumerated and the text get against GSettings' on its memory backend.
+void registerGSettingsBenchmarks(BenchSession& session);
 // Reads from 1, 2, 4 and 8 threads at once.
 void registerThreadScalingBenchmarks(BenchSession& session);
 // A text get and set on the SQLite store at path against the store's statements run directly.
 void registerSqliteBenchmarks(BenchSession& session, const std::string& path);
 // cs2-host get, as a whole process, against the sqlite3 shell reading the same value at path
-// (the store is made there first when there is none).
+// (the store is made there first when there is none); cs2-host --version against sqlite3's.
 void registerHostBenchmarks(const std::string& path);
 
 }  // namespace cs2bench

@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
             cs2bench::registerMemoryStoreBenchmarks(session);
             cs2bench::registerConversionBenchmarks();
             cs2bench::registerRecordBenchmarks();
+            cs2bench::registerGSettingsBenchmarks(session);
             cs2bench::registerThreadScalingBenchmarks(session);
         });
     }

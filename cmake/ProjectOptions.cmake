@@ -41,6 +41,13 @@ function(cs2_project_settings target)
   endif()
 endfunction()
 
+# An object that lives in lib/ beside the platform libraries finds them through its own
+# directory. Named so, the directory is the one the host's run path ($ORIGIN/../lib) names,
+# and the loader looks for its subdirectories of hardware variants there only once.
+function(cs2_in_library_directory target)
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+endfunction()
+
 # The libraries' ABI version: the major version, and while that is 0 the minor one too,
 # since a 0.x release may change the ABI (0.2 took the platform's internals out of it).
 if(PROJECT_VERSION_MAJOR EQUAL 0)
@@ -66,6 +73,7 @@ function(cs2_platform_library target)
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
     LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/StandardLibraryCopies.map)
   target_link_options(${target} PRIVATE "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/StandardLibraryCopies.map")
+  cs2_in_library_directory(${target})
   install(TARGETS ${target} EXPORT CS2RemAccessTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
     FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cs2/platform COMPONENT Development)

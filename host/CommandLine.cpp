@@ -5,6 +5,8 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "CommandTable.h"
@@ -36,6 +38,9 @@ Exit codes:
   3  a stored value that cannot be shown: one the plug-in cannot translate, or a
      damaged attribute (its report is shown; the other settings are still shown;
      set or reset of that setting replaces it))";
+
+constexpr const char* kVersionFlag = "--version";
+constexpr const char* kVersion = "cs2-host " CS2_VERSION;
 
 // The global options that take a value in the next argument.
 constexpr const char* kValueOptions[] = {"--store", "--plugin"};
@@ -69,6 +74,29 @@ bool knownCommand(const std::string& word) {
     return false;
 }
 
+// One option of a command, bound to its member of request.
+CLI::Option* addedOption(CLI::App& command, const CommandOption& option, Request& request) {
+    return std::visit(
+        [&](auto member) -> CLI::Option* {
+            auto& target = request.*member;
+            if constexpr (std::is_same_v<std::decay_t<decltype(target)>, bool>)
+                return command.add_flag(option.name, target, option.help);
+            else
+                return command.add_option(option.name, target, option.help);
+        },
+        option.member);
+}
+
+void addOptions(CLI::App& command, const CommandOptions& options, Request& request) {
+    for (const CommandOption& option : options) {
+        CLI::Option* added = addedOption(command, option, request);
+        if (option.required) added->required();
+        if (option.single) added->expected(1);
+        if (option.most != 0) added->check(CLI::Range(option.least, option.most));
+        if (option.excludes != nullptr) added->excludes(command.get_option(option.excludes));
+    }
+}
+
 std::string failureMessage(const CLI::App*, const CLI::Error& error) {
     return kMessagePrefix + std::string(error.what()) + "\n" + kMessagePrefix + "cs2-host --help tells what it takes\n";
 }
@@ -76,21 +104,25 @@ std::string failureMessage(const CLI::App*, const CLI::Error& error) {
 }  // namespace
 
 std::variant<Request, ExitCode> parseCommandLine(int argc, char** argv) {
+    const std::string word = commandWord(argc, argv);
+    if (!word.empty() && !knownCommand(word)) return Usage;
     Request request;
     CLI::App app("Loads the colour settings plug-in and shows or changes its settings.", "cs2-host");
     app.add_option("--store", request.store, "The settings store file");
     app.add_option("--plugin", request.plugin, "The plug-in library (default: lib/ beside the program's bin/)");
     app.add_flag("--trace", request.trace, "Trace at level 3 to standard error");
     app.add_flag("--verbose", request.verbose, "Say on standard error which store is used");
-    app.set_version_flag("--version", std::string("cs2-host ") + CS2_VERSION);
+    app.set_version_flag(kVersionFlag, kVersion);
     app.footer(kFooter);
     app.require_subcommand(1);
     app.fallthrough();
-    for (const Command& command : commands())
-        command.addOptions(*app.add_subcommand(command.name, command.help), request);
+    // Only the command named gets its options: the parser takes one command, and help
+    // lists the others by name.
+    for (const Command& command : commands()) {
+        CLI::App& subcommand = *app.add_subcommand(command.name, command.help);
+        if (word == command.name) addOptions(subcommand, command.options, request);
+    }
     app.failure_message(&failureMessage);
-    const std::string word = commandWord(argc, argv);
-    if (!word.empty() && !knownCommand(word)) return Usage;
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& done) {

@@ -1,23 +1,40 @@
-// Each command's own arguments and options, added to its CLI11 subcommand and bound to
-// the request the parser fills; the command table names one of these for each command.
-// Called while the command line is parsed, on the main thread.
+// What each command takes besides the global options: its arguments and options, each bound
+// to the member of the request it fills. The command table names one list for each command,
+// and the command line adds the list of the command named to its parser. Constant tables,
+// read-only, thread-safe.
 #pragma once
 
-#include "Request.h"
+#include <string>
+#include <variant>
+#include <vector>
 
-namespace CLI {
-class App;
-}  // namespace CLI
+#include "Request.h"
+#include "Rows.h"
 
 namespace cs2host {
 
-void showOptions(CLI::App& command, Request& request);
-void getOptions(CLI::App& command, Request& request);
-void setOptions(CLI::App& command, Request& request);
-void describeOptions(CLI::App& command, Request& request);
-void resetOptions(CLI::App& command, Request& request);
-void exportOptions(CLI::App& command, Request& request);
-void importOptions(CLI::App& command, Request& request);
-void lifecycleOptions(CLI::App& command, Request& request);
+// One option ("--json") or argument ("NAME") of a command; a bool member makes it a flag.
+struct CommandOption {
+    const char* name;
+    const char* help;
+    std::variant<bool Request::*, unsigned Request::*, std::string Request::*, std::vector<std::string> Request::*>
+        member;
+    bool required = false;
+    bool single = false;             // takes exactly one value
+    const char* excludes = nullptr;  // an option listed before it that cannot be given with it
+    unsigned least = 0;              // a number's range, where most is not 0
+    unsigned most = 0;
+};
+
+using CommandOptions = Rows<CommandOption>;
+
+extern const CommandOptions kShowOptions;
+extern const CommandOptions kGetOptions;
+extern const CommandOptions kSetOptions;
+extern const CommandOptions kDescribeOptions;
+extern const CommandOptions kResetOptions;
+extern const CommandOptions kExportOptions;
+extern const CommandOptions kImportOptions;
+extern const CommandOptions kLifecycleOptions;
 
 }  // namespace cs2host

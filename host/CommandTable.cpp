@@ -2,38 +2,39 @@
 
 #include <algorithm>
 
-#include "CommandOptions.h"
 #include "Commands.h"
 
 namespace cs2host {
 
+namespace {
+
 // Name, help, effect, options, plan, run; the kind of the run says whether the command
 // needs the store and the plug-in (see CommandTable.h).
-const std::vector<Command>& commands() {
-    static const std::vector<Command> table{
-        {"show", "Show all twenty settings", Effect::Reads, &showOptions, &planNothing, &showSettings},
-        {"get", "Show one setting", Effect::Reads, &getOptions, &planSetting, &getSetting},
-        {"set", "Change settings, all or none, in one transaction", Effect::Changes, &setOptions, &planAssignments,
-         &changeSettings},
-        {"describe", "What a setting is and which values it takes", Effect::Reads, &describeOptions, &planNothing,
-         &describeSetting},
-        {"reset", "Put settings back to their factory values", Effect::Changes, &resetOptions, &planResets,
-         &changeSettings},
-        {"export", "Write all settings as a JSON document", Effect::Reads, &exportOptions, &planNothing,
-         &exportSettings},
-        {"import", "Take the settings of a JSON document, all or none", Effect::Changes, &importOptions, &planImport,
-         &changeSettings},
-        {"lifecycle", "Run the module through every step and unload it", Effect::Reads, &lifecycleOptions, &planNothing,
-         &runLifecycle},
-    };
-    return table;
-}
+constexpr Command kCommands[] = {
+    {"show", "Show all twenty settings", Effect::Reads, kShowOptions, &planNothing, &showSettings},
+    {"get", "Show one setting", Effect::Reads, kGetOptions, &planSetting, &getSetting},
+    {"set", "Change settings, all or none, in one transaction", Effect::Changes, kSetOptions, &planAssignments,
+     &changeSettings},
+    {"describe", "What a setting is and which values it takes", Effect::Reads, kDescribeOptions, &planNothing,
+     &describeSetting},
+    {"reset", "Put settings back to their factory values", Effect::Changes, kResetOptions, &planResets,
+     &changeSettings},
+    {"export", "Write all settings as a JSON document", Effect::Reads, kExportOptions, &planNothing, &exportSettings},
+    {"import", "Take the settings of a JSON document, all or none", Effect::Changes, kImportOptions, &planImport,
+     &changeSettings},
+    {"lifecycle", "Run the module through every step and unload it", Effect::Reads, kLifecycleOptions, &planNothing,
+     &runLifecycle},
+};
+
+}  // namespace
+
+Rows<Command> commands() { return kCommands; }
 
 const Command* findCommand(std::string_view name) {
-    const std::vector<Command>& all = commands();
+    const Rows<Command> all = commands();
     const auto found =
         std::find_if(all.begin(), all.end(), [&](const Command& command) { return command.name == name; });
-    return found == all.end() ? nullptr : &*found;
+    return found == all.end() ? nullptr : found;
 }
 
 }  // namespace cs2host

@@ -1,23 +1,20 @@
 // cs2-host's one command table: each command's name and help, whether it changes settings,
-// how its options are added, how it is planned and how it is run. The command line, the
-// planner and the host's dispatch are all made from it. Fixed, read-only, thread-safe.
+// its options, how it is planned and how it is run. The command line, the planner and the
+// host's dispatch are all made from it. A constant table, read-only, thread-safe.
 #pragma once
 
 #include <ostream>
 #include <string_view>
 #include <variant>
-#include <vector>
 
+#include "CommandOptions.h"
 #include "ExitCode.h"
 #include "Plan.h"
 #include "PluginLibrary.h"
 #include "Request.h"
+#include "Rows.h"
 #include "Session.h"
 #include "vel2/IModule.h"
-
-namespace CLI {
-class App;
-}  // namespace CLI
 
 namespace cs2host {
 
@@ -39,13 +36,13 @@ struct Command {
     const char* name;
     const char* help;
     Effect effect;
-    void (*addOptions)(CLI::App& command, Request& request);
+    const CommandOptions& options;
     Plan (*plan)(const Request& request);
     std::variant<RunsAlone, DrivesModule, Serves> run;
 };
 
 // Every command, in the order help lists them.
-const std::vector<Command>& commands();
+Rows<Command> commands();
 
 // The command so named, or null.
 const Command* findCommand(std::string_view name);

@@ -6,9 +6,11 @@ namespace cs2host {
 
 namespace {
 
-ExitCode show(Session& session, const std::vector<Reading>& readings, Json json) {
+// The readings as lines, or with --json as the document that document() makes of them.
+template <class Document>
+ExitCode show(Session& session, const std::vector<Reading>& readings, Document document) {
     if (session.request.json)
-        session.out << dumpJson(json, 2) << '\n';
+        session.out << dumpJson(document(), 2) << '\n';
     else
         writeLines(session.out, readings);
     return reportFailures(readings, session.err);
@@ -18,16 +20,20 @@ ExitCode show(Session& session, const std::vector<Reading>& readings, Json json)
 
 ExitCode showSettings(Session& session) {
     const std::vector<Reading> readings = readSettings(session.access, session.store);
-    Json list = Json::array();
-    for (const Reading& reading : readings) list.push_back(readingJson(reading));
-    return show(session, readings, Json{{"store", session.request.store}, {"settings", std::move(list)}});
+    return show(session, readings, [&] {
+        Json list = Json::array();
+        for (const Reading& reading : readings) list.push_back(readingJson(reading));
+        return Json{{"store", session.request.store}, {"settings", std::move(list)}};
+    });
 }
 
 ExitCode getSetting(Session& session) {
     const std::vector<Reading> readings = readSettings(session.access, session.store, session.plan.settings);
-    Json object = readingJson(readings.front());
-    object["store"] = session.request.store;
-    return show(session, readings, std::move(object));
+    return show(session, readings, [&] {
+        Json object = readingJson(readings.front());
+        object["store"] = session.request.store;
+        return object;
+    });
 }
 
 }  // namespace cs2host

@@ -27,7 +27,8 @@ protected:
 private:
     bool drain();
 
-    std::array<char, 1 << 16> mBuffer{};
+    // Not cleared: a page of it is touched only once output reaches that far.
+    std::array<char, 1 << 16> mBuffer;
     int mError = 0;
 };
 
