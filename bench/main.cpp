@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
             cs2bench::registerConversionBenchmarks();
             cs2bench::registerRecordBenchmarks();
             cs2bench::registerThreadScalingBenchmarks(session);
+            cs2bench::registerMixedLoadBenchmarks(session);
         });
     }
     {
