@@ -20,18 +20,36 @@ std::string formatted(const char* format, double value) {
 
 std::string nanoseconds(double value) { return formatted(value < 1000 ? "%.2f" : "%.0f", value); }
 
+// How a target names its bound, in the order of Target::Kind.
+constexpr const char* kBounds[] = {"ratio <= ", "speedup >= ", "throughput >= "};
+
 std::string ratioText(const Comparison& comparison, double ratio) {
     if (comparison.target.kind == Target::Kind::TimeRatio) return formatted("%.3f", ratio);
-    const std::string speedup = formatted("%.2fx", ratio);
-    if (comparison.operation.threads == 1) return speedup;
-    return speedup + formatted(" (%.2f/thread)", ratio / comparison.operation.threads);
+    std::string text = formatted("%.2fx", ratio);
+    if (comparison.target.kind == Target::Kind::Speedup && comparison.operation.threads != 1)
+        text += formatted(" (%.2f/thread)", ratio / comparison.operation.threads);
+    return text;
 }
 
-std::string targetText(const Target& target) {
+// The speedup of the target's ceiling pair in this run; NaN, which meets no limit, when the
+// pair did not run.
+double ceilingOf(const Target& target, const MedianReporter& medians) {
+    const Figures* operation = medians.find(target.ceiling->operation);
+    const Figures* floor = medians.find(target.ceiling->floor);
+    if (operation == nullptr || floor == nullptr) return std::nan("");
+    return floor->nanosecondsPerOperation / operation->nanosecondsPerOperation;
+}
+
+// The target's limit in this run.
+double limitOf(const Target& target, const MedianReporter& medians) {
+    return target.ceiling ? *target.limit * ceilingOf(target, medians) : *target.limit;
+}
+
+std::string targetText(const Target& target, const MedianReporter& medians) {
     std::string text;
     if (target.limit) {
-        const char* bound = target.kind == Target::Kind::TimeRatio ? "ratio <= " : "speedup >= ";
-        text = bound + formatted("%.2f", *target.limit);
+        text = kBounds[static_cast<int>(target.kind)] + formatted("%.2f", *target.limit);
+        if (target.ceiling) text += formatted(" x %.2f", ceilingOf(target, medians));
     }
     switch (target.allocations) {
         case AllocationRule::Unchecked:
@@ -65,9 +83,10 @@ double ratioOf(const Comparison& comparison, const Figures& operation, const Fig
                : floor.nanosecondsPerOperation / operation.nanosecondsPerOperation;
 }
 
-bool ratioMet(const Target& target, double ratio) {
+bool ratioMet(const Target& target, const MedianReporter& medians, double ratio) {
     if (!target.limit) return true;
-    return target.kind == Target::Kind::TimeRatio ? ratio <= *target.limit : ratio >= *target.limit;
+    const double limit = limitOf(target, medians);
+    return target.kind == Target::Kind::TimeRatio ? ratio <= limit : ratio >= limit;
 }
 
 // A comparison whose benchmarks failed shows as a row that says why, and counts as missed;
@@ -108,15 +127,16 @@ void printResultTable(std::ostream& out, const MedianReporter& medians) {
         }
         const double ratio = ratioOf(comparison, *operation, *floor);
         const bool checked = comparison.target.limit || comparison.target.allocations != AllocationRule::Unchecked;
-        const bool isMet =
-            ratioMet(comparison.target, ratio) && allocationsMet(comparison.target.allocations, *operation, *floor);
+        const bool isMet = ratioMet(comparison.target, medians, ratio) &&
+                           allocationsMet(comparison.target.allocations, *operation, *floor);
         held += checked ? 1 : 0;
         met += checked && isMet ? 1 : 0;
         std::snprintf(line, sizeof line, kRowFormat, comparison.label.c_str(),
                       nanoseconds(operation->nanosecondsPerOperation).c_str(),
                       nanoseconds(floor->nanosecondsPerOperation).c_str(), ratioText(comparison, ratio).c_str(),
                       formatted("%.2f", operation->allocationsPerOperation).c_str(),
-                      formatted("%.2f", floor->allocationsPerOperation).c_str(), targetText(comparison.target).c_str(),
+                      formatted("%.2f", floor->allocationsPerOperation).c_str(),
+                      targetText(comparison.target, medians).c_str(),
                       !checked ? "-"
                       : isMet  ? "met"
                                : "MISSED");

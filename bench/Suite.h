@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -31,13 +32,20 @@ struct Measured {
 
 enum class AllocationRule { Unchecked, None, SameAsFloor };
 
-// What an operation is held to against its floor: a time ratio at most, or a speedup (the
-// floor's time over the operation's) at least; without a limit the figure is only shown.
+// What an operation is held to against its floor: a time ratio at most, or a speedup or a
+// throughput (both the floor's time over the operation's) at least; without a limit the
+// figure is only shown. With a ceiling, the limit is that share of the ceiling pair's speedup
+// in the same run.
 struct Target {
-    enum class Kind { TimeRatio, Speedup };
+    enum class Kind { TimeRatio, Speedup, Throughput };
+    struct Ceiling {
+        Measured operation;
+        Measured floor;
+    };
     Kind kind;
     std::optional<double> limit;
     AllocationRule allocations;
+    std::shared_ptr<const Ceiling> ceiling = nullptr;
 };
 
 inline Target ratioAtMost(double limit, AllocationRule allocations) {
@@ -46,6 +54,11 @@ inline Target ratioAtMost(double limit, AllocationRule allocations) {
 inline Target speedupAtLeast(double limit) { return {Target::Kind::Speedup, limit, AllocationRule::Unchecked}; }
 inline Target ratioShown() { return {Target::Kind::TimeRatio, std::nullopt, AllocationRule::Unchecked}; }
 inline Target speedupShown() { return {Target::Kind::Speedup, std::nullopt, AllocationRule::Unchecked}; }
+inline Target speedupAtLeastShareOf(double share, Target::Ceiling ceiling) {
+    return {Target::Kind::Speedup, share, AllocationRule::Unchecked, std::make_shared<const Target::Ceiling>(ceiling)};
+}
+inline Target throughputAtLeast(double limit) { return {Target::Kind::Throughput, limit, AllocationRule::Unchecked}; }
+inline Target throughputShown() { return {Target::Kind::Throughput, std::nullopt, AllocationRule::Unchecked}; }
 
 struct Comparison {
     std::string label;

@@ -17,6 +17,8 @@ void registerRecordBenchmarks();
 void registerGSettingsBenchmarks(BenchSession& session);
 // Reads from 1, 2, 4 and 8 threads at once.
 void registerThreadScalingBenchmarks(BenchSession& session);
+// Reads mixed with writes from 1, 8 and 15 threads at once, on the store and on a locked std::map.
+void registerMixedLoadBenchmarks(BenchSession& session);
 // A text get and set on the SQLite store at path against the store's statements run directly.
 void registerSqliteBenchmarks(BenchSession& session, const std::string& path);
 // cs2-host get, as a whole process, against the sqlite3 shell reading the same value at path

@@ -1,7 +1,8 @@
 // Reads through the published instance from 1, 2, 4 and 8 threads at once, all on the one
 // settings node of the memory store: the throughput of all threads together against that
 // of one thread in the same run. Beside them, the same store read with nothing shared at
-// all, each thread on a store of its own: what the machine itself allows.
+// all, each thread on a store of its own: what the machine itself allows, and so the
+// ceiling that the shared store's speedup is held to a share of.
 #include "Suites.h"
 
 #include <string>
@@ -17,7 +18,9 @@ using kez::ctlrsvc::cs2::IRemAccess;
 
 constexpr int kThreadCounts[] = {1, 2, 4, 8};
 constexpr int kHeldThreadCount = 8;
-constexpr double kHeldSpeedup = 6.0;
+// Of the speedup that threads on stores of their own reach in the same run.
+constexpr double kHeldShare = 0.85;
+constexpr const char* kPrivateStores = "threads/privateStores";
 constexpr std::int32_t kFlagAttribute = 485;
 constexpr std::int32_t kNodeId = 134;
 // Each repetition starts its threads anew, and a thread's first milliseconds on a core that
@@ -27,17 +30,17 @@ constexpr double kWindowSeconds = 0.2;
 constexpr int kRepetitions = 15;
 
 // Runs benchmark from each thread count and sets each count's throughput against one
-// thread's; when held, kHeldThreadCount threads are held to kHeldSpeedup.
+// thread's; when held, kHeldThreadCount threads are held to kHeldShare of the ceiling.
 void runFromThreads(benchmark::internal::Benchmark* benchmark, const std::string& name, const std::string& label,
                     bool held) {
     benchmark->MinTime(kWindowSeconds)->Repetitions(kRepetitions);
     for (const int threads : kThreadCounts) {
         benchmark->Threads(threads);
         if (threads == 1) continue;
-        addComparison({label + ", " + std::to_string(threads) + " threads",
-                       {name, threads},
-                       {name, 1},
-                       held && threads == kHeldThreadCount ? speedupAtLeast(kHeldSpeedup) : speedupShown()});
+        Target target = speedupShown();
+        if (held && threads == kHeldThreadCount)
+            target = speedupAtLeastShareOf(kHeldShare, {{kPrivateStores, threads}, {kPrivateStores, 1}});
+        addComparison({label + ", " + std::to_string(threads) + " threads", {name, threads}, {name, 1}, target});
     }
 }
 
@@ -70,7 +73,7 @@ void registerThreadScalingBenchmarks(BenchSession& session) {
     readFromThreads(
         "threads/getText446", "text get", [access] { access->setText446(kTexts[0]); },
         [access](std::size_t) { benchmark::DoNotOptimize(access->getText446()); });
-    readPrivateStores("threads/privateStores", "flag get, a store per thread");
+    readPrivateStores(kPrivateStores, "flag get, a store per thread");
 }
 
 }  // namespace cs2bench

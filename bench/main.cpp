@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
             cs2bench::registerRecordBenchmarks();
             cs2bench::registerGSettingsBenchmarks(session);
             cs2bench::registerThreadScalingBenchmarks(session);
+            cs2bench::registerMixedLoadBenchmarks(session);
         });
     }
     {

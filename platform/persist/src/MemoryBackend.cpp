@@ -1,54 +1,86 @@
 #include "persist/src/MemoryBackend.h"
 
-#include <mutex>
-#include <shared_mutex>
+#include <memory>
 
+#include "persist/src/ReadSection.h"
+#include "persist/src/RetiredList.h"
 #include "persist/src/StoreMessages.h"
 
 namespace kez::ctlrsvc::persistlib {
 
 namespace {
 
-// In the order of Value's alternatives.
+// In the order of StoredValue::Kind.
 constexpr const char* kKindNames[] = {kTextKind, kFlagKind, kRecordKind};
+
+// How read<T> knows and copies each kind.
+template <class T>
+struct KindOf;
+template <>
+struct KindOf<std::string> {
+    static constexpr StoredValue::Kind kind = StoredValue::Kind::Text;
+    static std::string copy(const StoredValue& value) { return value.text(); }
+};
+template <>
+struct KindOf<bool> {
+    static constexpr StoredValue::Kind kind = StoredValue::Kind::Flag;
+    static bool copy(const StoredValue& value) { return value.flag(); }
+};
+template <>
+struct KindOf<RemAttributeValue> {
+    static constexpr StoredValue::Kind kind = StoredValue::Kind::Record;
+    static RemAttributeValue copy(const StoredValue& value) { return value.record(); }
+};
 
 }  // namespace
 
-MemoryBackend::MemoryBackend() { mNodes.push_back(Node{0, true, {}, {}}); }
+MemoryBackend::MemoryBackend() {
+    mNodes.add([](MemoryNode& root) { root.isRoot = true; });
+}
 
-MemoryBackend::Node& MemoryBackend::nodeAt(NodeKey key) {
-    if (key < 0 || static_cast<std::size_t>(key) >= mNodes.size()) throw noNodeWithKey(key);
-    return mNodes[static_cast<std::size_t>(key)];
+MemoryBackend::~MemoryBackend() {
+    for (const Undo& undo : mUndo) delete undo.previous;
+}
+
+MemoryNode& MemoryBackend::nodeAt(NodeKey key) const {
+    MemoryNode* node = mNodes.find(key);
+    if (node == nullptr) throw noNodeWithKey(key);
+    return *node;
 }
 
 NodeKey MemoryBackend::rootKey() { return 0; }
 
 NodeKey MemoryBackend::child(NodeKey parent, std::int32_t id) {
-    {
-        std::shared_lock<StripedSharedMutex> lock(mMutex);
-        const Node& node = nodeAt(parent);
-        const auto found = node.children.find(id);
-        if (found != node.children.end()) return found->second;
-    }
-    std::unique_lock<StripedSharedMutex> lock(mMutex);
-    const auto inserted = nodeAt(parent).children.emplace(id, static_cast<NodeKey>(mNodes.size()));
-    if (inserted.second) mNodes.push_back(Node{id, false, {}, {}});
-    return inserted.first->second;
+    if (const MemoryNode* found = nodeAt(parent).children.find(id)) return found->key;
+    const std::lock_guard<std::mutex> lock(mWriting);
+    MemoryNode& node = nodeAt(parent);
+    if (const MemoryNode* found = node.children.find(id)) return found->key;
+    const NodeKey key = mNodes.size();
+    mNodes.add([key, id](MemoryNode& made) {
+        made.key = key;
+        made.id = id;
+    });
+    node.children.add(id, mNodes.find(key));
+    return key;
 }
 
-bool MemoryBackend::hasAttribute(NodeKey node, std::int32_t id) {
-    std::shared_lock<StripedSharedMutex> lock(mMutex);
-    return nodeAt(node).attributes.count(id) != 0;
+const StoredValue* MemoryBackend::valueOf(const MemoryNode& node, std::int32_t id) noexcept {
+    const Slot* slot = node.attributes.find(id);
+    return slot != nullptr ? slot->value.load(std::memory_order_seq_cst) : nullptr;
 }
+
+// Looks at the value's pointer, never at the value, so needs no section.
+bool MemoryBackend::hasAttribute(NodeKey node, std::int32_t id) { return valueOf(nodeAt(node), id) != nullptr; }
 
 template <class T>
 T MemoryBackend::read(NodeKey key, std::int32_t id, const char* kind) {
-    std::shared_lock<StripedSharedMutex> lock(mMutex);
-    const Node& node = nodeAt(key);
-    const auto found = node.attributes.find(id);
-    if (found == node.attributes.end()) throw noAttribute(nodeName(node.isRoot, node.id), id);
-    if (const T* value = std::get_if<T>(&found->second)) return *value;
-    throw otherKind(nodeName(node.isRoot, node.id), id, kKindNames[found->second.index()], kind);
+    const MemoryNode& node = nodeAt(key);
+    const ReadSection section;
+    const StoredValue* value = valueOf(node, id);
+    if (value == nullptr) throw noAttribute(nodeName(node.isRoot, node.id), id);
+    if (value->kind() != KindOf<T>::kind)
+        throw otherKind(nodeName(node.isRoot, node.id), id, kKindNames[static_cast<int>(value->kind())], kind);
+    return KindOf<T>::copy(*value);
 }
 
 RemAttributeValue MemoryBackend::getRecord(NodeKey node, std::int32_t id) {
@@ -59,19 +91,41 @@ bool MemoryBackend::getBool(NodeKey node, std::int32_t id) { return read<bool>(n
 
 std::string MemoryBackend::getString(NodeKey node, std::int32_t id) { return read<std::string>(node, id, kTextKind); }
 
-void MemoryBackend::rememberForRollback(NodeKey key, std::int32_t id, const Attributes& attributes) {
-    if (!mInTransaction) return;
-    const auto found = attributes.find(id);
-    mUndo.push_back(Undo{key, id, found == attributes.end() ? std::nullopt : std::optional<Value>(found->second)});
+MemoryBackend::Slot& MemoryBackend::slotFor(MemoryNode& node, std::int32_t id) {
+    if (Slot* found = node.attributes.find(id)) return *found;
+    node.slots.push_back(std::make_unique<Slot>());
+    Slot& slot = *node.slots.back();
+    node.attributes.add(id, &slot);
+    return slot;
 }
 
+const StoredValue* MemoryBackend::replace(Slot& slot, const StoredValue* value) noexcept {
+    return slot.value.exchange(value, std::memory_order_seq_cst);
+}
+
+void MemoryBackend::retire(const StoredValue* value) noexcept {
+    if (value != nullptr) RetiredList::retire(value, value->bytes());
+}
+
+// A write that races with the start of a transaction, and so takes no lock, lands as if made
+// just before the transaction began or within it.
 template <class T>
 void MemoryBackend::write(NodeKey key, std::int32_t id, const T& value) {
-    std::unique_lock<StripedSharedMutex> lock(mMutex);
-    Attributes& attributes = nodeAt(key).attributes;
-    rememberForRollback(key, id, attributes);
-    // Over a value of the same kind this assigns in place, reusing the text's storage.
-    attributes.insert_or_assign(id, value);
+    std::unique_ptr<const StoredValue> made = StoredValue::make(value);
+    MemoryNode& node = nodeAt(key);
+    Slot* existing = node.attributes.find(id);
+    if (existing != nullptr && !mInTransaction.load(std::memory_order_acquire)) {
+        retire(replace(*existing, made.release()));
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(mWriting);
+    Slot& slot = slotFor(node, id);
+    if (!mInTransaction.load(std::memory_order_relaxed)) {
+        retire(replace(slot, made.release()));
+        return;
+    }
+    mUndo.push_back(Undo{&slot, nullptr});
+    mUndo.back().previous = replace(slot, made.release());
 }
 
 void MemoryBackend::setRecord(NodeKey node, std::int32_t id, const RemAttributeValue& record) {
@@ -83,31 +137,32 @@ void MemoryBackend::setString(NodeKey node, std::int32_t id, const std::string& 
 void MemoryBackend::setBool(NodeKey node, std::int32_t id, bool flag) { write(node, id, flag); }
 
 void MemoryBackend::beginTransaction() {
-    std::unique_lock<StripedSharedMutex> lock(mMutex);
-    if (mInTransaction) throw StoreError("persist: a transaction is already open");
-    mInTransaction = true;
-    mUndo.clear();
+    const std::lock_guard<std::mutex> lock(mWriting);
+    if (mInTransaction.load(std::memory_order_relaxed)) throw StoreError("persist: a transaction is already open");
+    mInTransaction.store(true, std::memory_order_release);
 }
 
 void MemoryBackend::beginReadTransaction() {}
 
-void MemoryBackend::commitTransaction() {
-    std::unique_lock<StripedSharedMutex> lock(mMutex);
-    mInTransaction = false;
+void MemoryBackend::endTransaction() noexcept {
+    for (const Undo& undo : mUndo) retire(undo.previous);
     mUndo.clear();
+    mInTransaction.store(false, std::memory_order_release);
 }
 
+void MemoryBackend::commitTransaction() {
+    const std::lock_guard<std::mutex> lock(mWriting);
+    endTransaction();
+}
+
+// Each slot gets back what it held, newest change first; what it held meanwhile is retired.
 void MemoryBackend::rollbackTransaction() noexcept {
-    std::unique_lock<StripedSharedMutex> lock(mMutex);
+    const std::lock_guard<std::mutex> lock(mWriting);
     for (auto undo = mUndo.rbegin(); undo != mUndo.rend(); ++undo) {
-        auto& attributes = mNodes[static_cast<std::size_t>(undo->node)].attributes;
-        if (undo->previous)
-            attributes.insert_or_assign(undo->id, std::move(*undo->previous));
-        else
-            attributes.erase(undo->id);
+        retire(replace(*undo->slot, undo->previous));
+        undo->previous = nullptr;
     }
-    mInTransaction = false;
-    mUndo.clear();
+    endTransaction();
 }
 
 }  // namespace kez::ctlrsvc::persistlib

@@ -1,22 +1,23 @@
 // A settings tree held in memory, for tests and for hosts that need no persistence.
-// Thread-safe, with reads that scale: a reader locks only its own thread's stripe of the
-// tree's lock, a writer locks them all. A transaction keeps an undo list and restores the
-// previous values when it is rolled back.
+// Thread-safe: a read takes no lock and waits for no writer (see ReadSection), nor does a
+// write to an attribute that exists, outside a transaction; a new attribute or child, or a
+// write in a transaction, takes the write lock. A rollback puts the previous values back.
 #pragma once
 
-#include <map>
-#include <optional>
-#include <variant>
+#include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "persist/StoreBackend.h"
-#include "persist/src/StripedSharedMutex.h"
+#include "persist/src/GrowingTable.h"
+#include "persist/src/MemoryNode.h"
 
 namespace kez::ctlrsvc::persistlib {
 
 class MemoryBackend : public StoreBackend {
 public:
     MemoryBackend();
+    ~MemoryBackend() override;
 
     NodeKey rootKey() override;
     NodeKey child(NodeKey parent, std::int32_t id) override;
@@ -35,31 +36,32 @@ public:
     void rollbackTransaction() noexcept override;
 
 private:
-    using Value = std::variant<std::string, bool, RemAttributeValue>;
-    using Attributes = std::map<std::int32_t, Value>;
-    struct Node {
-        std::int32_t id;
-        bool isRoot;
-        std::map<std::int32_t, NodeKey> children;
-        Attributes attributes;
-    };
+    using Slot = MemoryNode::Slot;
     struct Undo {
-        NodeKey node;
-        std::int32_t id;
-        std::optional<Value> previous;
+        Slot* slot;
+        // What the slot held before, kept from retirement until the transaction ends.
+        const StoredValue* previous;
     };
 
+    MemoryNode& nodeAt(NodeKey key) const;
+    // The value of attribute id, or nullptr; what it leads to is read only inside a ReadSection.
+    static const StoredValue* valueOf(const MemoryNode& node, std::int32_t id) noexcept;
     template <class T>
-    T read(NodeKey node, std::int32_t id, const char* kind);
+    T read(NodeKey key, std::int32_t id, const char* kind);
+    // The slot of attribute id, made when the node has none. Under mWriting.
+    Slot& slotFor(MemoryNode& node, std::int32_t id);
     template <class T>
-    void write(NodeKey node, std::int32_t id, const T& value);
-    // Inside an open transaction, notes what attribute id holds now. Call under the exclusive lock.
-    void rememberForRollback(NodeKey node, std::int32_t id, const Attributes& attributes);
-    Node& nodeAt(NodeKey key);
+    void write(NodeKey key, std::int32_t id, const T& value);
+    // Publishes value in slot and answers what it held.
+    static const StoredValue* replace(Slot& slot, const StoredValue* value) noexcept;
+    static void retire(const StoredValue* value) noexcept;
+    // Ends the transaction, retiring what its undo list holds. Under mWriting.
+    void endTransaction() noexcept;
 
-    StripedSharedMutex mMutex;
-    std::vector<Node> mNodes;
-    bool mInTransaction = false;
+    GrowingTable<MemoryNode> mNodes;
+    std::mutex mWriting;
+    // Changed under mWriting; a write that sees it clear takes no lock.
+    std::atomic<bool> mInTransaction{false};
     std::vector<Undo> mUndo;
 };
 
