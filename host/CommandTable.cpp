@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CheckCommand.h"
 #include "CommandOptions.h"
 #include "Commands.h"
 
@@ -25,6 +26,8 @@ const std::vector<Command>& commands() {
          &changeSettings},
         {"lifecycle", "Run the module through every step and unload it", Effect::Reads, &lifecycleOptions, &planNothing,
          &runLifecycle},
+        {"check", "Check every page of the store for damage (SQLite's full check)", Effect::Reads, &checkOptions,
+         &planNothing, &checkStore},
     };
     return table;
 }
