@@ -3,32 +3,18 @@
 #include <sqlite3.h>
 
 #include <stdexcept>
-#include <thread>
 
-#include "persist/src/SqliteConnection.h"
+#include "persist/src/SqliteSetUp.h"
+#include "persist/src/SqliteStatements.h"
 
 namespace cs2bench {
 
 namespace {
 
-// The statements the SQLite store prepares, word for word.
-constexpr const char* kSelectChild = "SELECT key FROM nodes WHERE parent = ?1 AND id = ?2";
-constexpr const char* kSelectAttribute =
-    "SELECT n.id, n.parent IS NULL, a.kind, a.text, a.number, a.type_code FROM nodes AS n "
-    "LEFT JOIN attributes AS a ON a.node = n.key AND a.id = ?2 WHERE n.key = ?1";
-constexpr const char* kWriteAttribute =
-    "INSERT OR REPLACE INTO attributes (node, id, kind, text, number, type_code) VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
-// The store's connection set-up; EXTRA also syncs the directory once the journal, whose
-// deletion commits, is gone.
-constexpr const char* kSetUp = "PRAGMA trusted_schema = OFF; PRAGMA foreign_keys = ON; PRAGMA synchronous = EXTRA";
-constexpr const char* kJournalMode = "PRAGMA journal_mode = DELETE";
-constexpr const char* kRollbackJournal = "delete";
-constexpr const char* kTextKind = "text";
+namespace setup = kez::ctlrsvc::persistlib::sqlitesetup;
+namespace statements = kez::ctlrsvc::persistlib::sqlitestatements;
+
 constexpr std::int64_t kRootKey = 1;
-// How often the store's connections look again at a lock another process holds, and for how long.
-constexpr auto kLockRetry = std::chrono::microseconds(250);
-constexpr auto kLockWait =
-    std::chrono::milliseconds(kez::ctlrsvc::persistlib::SqliteConnection::kBusyTimeoutMilliseconds);
 constexpr std::int32_t kSettingsPath[] = {171, 134};
 
 // Binds the values in order to statement, from parameter 1.
@@ -42,14 +28,16 @@ void bindAll(sqlite3_stmt* statement, std::int64_t node, std::int32_t id) {
 RawSqlite::RawSqlite(const std::string& path) {
     // As the store opens an existing file for writing, which its get reads through too.
     check(sqlite3_open_v2(path.c_str(), &mHandle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), "open");
-    sqlite3_busy_handler(mHandle, &RawSqlite::waitForLock, this);
+    sqlite3_db_config(mHandle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_busy_handler(mHandle, &setup::waitForLock, &mLockWait);
+    sqlite3_wal_hook(mHandle, &setup::foldLog, nullptr);
     sqlite3_db_config(mHandle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    check(sqlite3_exec(mHandle, kSetUp, nullptr, nullptr, nullptr), kSetUp);
-    if (queryValue(kJournalMode) != kRollbackJournal)
-        throw std::runtime_error("bench: the store keeps no rollback journal");
-    mSelectChild = prepare(kSelectChild);
-    mSelectAttribute = prepare(kSelectAttribute);
-    mWriteAttribute = prepare(kWriteAttribute);
+    check(sqlite3_exec(mHandle, setup::kPragmas, nullptr, nullptr, nullptr), setup::kPragmas);
+    if (queryValue(setup::kUseLog) != setup::kLogMode)
+        throw std::runtime_error("bench: the store keeps no write-ahead log");
+    mSelectChild = prepare(statements::kSelectChild);
+    mSelectAttribute = prepare(statements::kSelectAttribute);
+    mWriteAttribute = prepare(statements::kWriteAttribute);
 }
 
 RawSqlite::~RawSqlite() {
@@ -76,15 +64,6 @@ std::string RawSqlite::queryValue(const char* sql) {
     return value;
 }
 
-int RawSqlite::waitForLock(void* connection, int attempts) {
-    auto& self = *static_cast<RawSqlite*>(connection);
-    const auto now = std::chrono::steady_clock::now();
-    if (attempts == 0) self.mLockWaitDeadline = now + kLockWait;
-    if (now >= self.mLockWaitDeadline) return 0;
-    std::this_thread::sleep_for(kLockRetry);
-    return 1;
-}
-
 void RawSqlite::check(int code, const char* doing) const {
     if (code != SQLITE_OK && code != SQLITE_ROW && code != SQLITE_DONE)
         throw std::runtime_error(std::string("bench: sqlite ") + doing + ": " + sqlite3_errmsg(mHandle));
@@ -95,7 +74,7 @@ std::int64_t RawSqlite::settingsNodeKey() {
     for (const std::int32_t id : kSettingsPath) {
         bindAll(mSelectChild, key, id);
         const int step = sqlite3_step(mSelectChild);
-        check(step, kSelectChild);
+        check(step, statements::kSelectChild);
         if (step != SQLITE_ROW) throw std::runtime_error("bench: the store has no settings node");
         key = sqlite3_column_int64(mSelectChild, 0);
         sqlite3_reset(mSelectChild);
@@ -106,7 +85,7 @@ std::int64_t RawSqlite::settingsNodeKey() {
 std::string RawSqlite::selectText(std::int64_t node, std::int32_t id) {
     bindAll(mSelectAttribute, node, id);
     const int step = sqlite3_step(mSelectAttribute);
-    check(step, kSelectAttribute);
+    check(step, statements::kSelectAttribute);
     std::string text;
     if (step == SQLITE_ROW) {
         const unsigned char* column = sqlite3_column_text(mSelectAttribute, 3);
@@ -120,13 +99,13 @@ std::string RawSqlite::selectText(std::int64_t node, std::int32_t id) {
 
 void RawSqlite::upsertText(std::int64_t node, std::int32_t id, const std::string& text) {
     bindAll(mWriteAttribute, node, id);
-    sqlite3_bind_text(mWriteAttribute, 3, kTextKind, -1, SQLITE_STATIC);
+    sqlite3_bind_text(mWriteAttribute, 3, statements::kKindText, -1, SQLITE_STATIC);
     sqlite3_bind_text(mWriteAttribute, 4, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
     sqlite3_bind_null(mWriteAttribute, 5);
     sqlite3_bind_null(mWriteAttribute, 6);
     const int step = sqlite3_step(mWriteAttribute);
     sqlite3_reset(mWriteAttribute);
-    check(step, kWriteAttribute);
+    check(step, statements::kWriteAttribute);
 }
 
 }  // namespace cs2bench

@@ -1,13 +1,15 @@
 // A connection of the benchmarks' own to a settings store file, running the statements the
-// SQLite store prepares for reading and writing an attribute, directly through SQLite's C
-// interface: the floor of the store's get and set. Set up as the store sets up the
-// connection it writes through (rollback journal, synchronous EXTRA, the same wait for
-// another process's lock, the same pragmas). One thread at a time.
+// SQLite store prepares for reading and writing an attribute (persist/src/SqliteStatements.h),
+// directly through SQLite's C interface: the floor of the store's get and set. Set up by the
+// rules the store's connections follow (persist/src/SqliteSetUp.h: write-ahead log, synced
+// on every commit, folded alike, the same wait for another process's lock, the same
+// pragmas). One thread at a time.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <string>
+
+#include "persist/src/SqliteSetUp.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -33,11 +35,9 @@ private:
     // The first column of the first row that fixed SQL answers ("" for none).
     std::string queryValue(const char* sql);
     void check(int code, const char* doing) const;
-    // SQLite's busy handler: looks again at another process's lock, as the store does.
-    static int waitForLock(void* connection, int attempts);
 
     sqlite3* mHandle = nullptr;
-    std::chrono::steady_clock::time_point mLockWaitDeadline;
+    kez::ctlrsvc::persistlib::sqlitesetup::LockWait mLockWait;
     sqlite3_stmt* mSelectChild = nullptr;
     sqlite3_stmt* mSelectAttribute = nullptr;
     sqlite3_stmt* mWriteAttribute = nullptr;

@@ -24,5 +24,12 @@ void registerSqliteBenchmarks(BenchSession& session, const std::string& path);
 // cs2-host get, as a whole process, against the sqlite3 shell reading the same value at path
 // (the store is made there first when there is none); cs2-host --version against sqlite3's.
 void registerHostBenchmarks(const std::string& path);
+// A durable set through the plug-in on the SQLite store at path against the disk's own
+// durable write beside it.
+void registerDurableSetBenchmarks(BenchSession& session, const std::string& path);
+// cs2-host set and get as whole processes, on scratch stores of their own: the set against
+// a program that makes the same write and nothing else, the get on a store holding a 1 MiB
+// text against the same on a store of short texts.
+void registerStoreProcessBenchmarks();
 
 }  // namespace cs2bench

@@ -45,10 +45,16 @@ int main(int argc, char** argv) {
         const cs2bench::ScratchStore store;
         {
             cs2bench::BenchSession session(kez::ctlrsvc::persistlib::openSqliteStore(store.path()).backend);
-            runGroup(reporter, [&session, &store] { cs2bench::registerSqliteBenchmarks(session, store.path()); });
+            runGroup(reporter, [&session, &store] {
+                cs2bench::registerSqliteBenchmarks(session, store.path());
+                cs2bench::registerDurableSetBenchmarks(session, store.path());
+            });
         }
         // With the session's connections closed, so that each program opens the store alone.
-        runGroup(reporter, [&store] { cs2bench::registerHostBenchmarks(store.path()); });
+        runGroup(reporter, [&store] {
+            cs2bench::registerHostBenchmarks(store.path());
+            cs2bench::registerStoreProcessBenchmarks();
+        });
     }
     cs2bench::printResultTable(std::cout, reporter);
     benchmark::Shutdown();

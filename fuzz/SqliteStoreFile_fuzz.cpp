@@ -1,12 +1,13 @@
 // Bytes as a settings store file and the files SQLite keeps beside it: the store's bytes,
-// then, each after its mark, those of a rollback journal and of a write-ahead log. The files
-// are laid out in a directory of their own and the store is opened as cs2-host opens it,
-// once for reading and once, from the same files, for writing. A refused store leaves every
-// file as it was, with none gone and none new. An opened one works as the host uses it: show
-// reads all twenty settings, an export and import give each back unchanged, and a set
-// writes one in one transaction that reads back; no new file is left beside it afterwards,
-// and a reader has not changed a store that had nothing beside it. A store is made only
-// over files in which SQLite finds nothing, and then holds the factory settings.
+// then, each after its mark, those of a rollback journal, of a write-ahead log and of the
+// log's index. The files are laid out in a directory of their own and the store is opened
+// as cs2-host opens it, once for reading and once, from the same files, for writing. A
+// refused store leaves every file as it was, with none gone and none new. An opened one
+// works as the host uses it: show reads all twenty settings, an export and import give each
+// back unchanged, and a set writes one in one transaction that reads back. A reader, and
+// the full check it may run, change no file at all; a writer leaves nothing new beside the
+// store but its log and the log's index. A store is made only over files in which SQLite
+// finds nothing, and then holds the factory settings.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -47,15 +48,17 @@ using kez::ctlrsvc::persistlib::StoreBackend;
 using kez::ctlrsvc::persistlib::StoreError;
 
 const std::string kStoreName = "store.db";
-const std::string kJournalName = kStoreName + "-journal";
 const std::string kLogName = kStoreName + "-wal";
-// What comes before the journal's bytes and the log's in an input.
-constexpr std::string_view kJournalMark = "<journal>";
-constexpr std::string_view kLogMark = "<wal>";
+const std::string kIndexName = kStoreName + "-shm";
 
-// Bytes 18 and 19 of an SQLite header, the write and read format versions: 2 for WAL.
-constexpr std::size_t kFormatVersionOffset = 18;
-constexpr char kWalFormat = 2;
+// A file beside the store: what comes before its bytes in an input, and its name.
+struct Companion {
+    std::string_view mark;
+    std::string name;
+};
+
+// In the order they follow the store's bytes in an input.
+const Companion kCompanions[] = {{"<journal>", kStoreName + "-journal"}, {"<wal>", kLogName}, {"<shm>", kIndexName}};
 
 struct Opening {
     StoreAccess access;
@@ -64,24 +67,21 @@ struct Opening {
 
 constexpr Opening kOpenings[] = {{StoreAccess::Reading, "reading"}, {StoreAccess::Writing, "writing"}};
 
-// STORE [kJournalMark JOURNAL] [kLogMark LOG]: the first journal mark, then the first log
-// mark after it, end the parts before them.
+// STORE [<journal> JOURNAL] [<wal> LOG] [<shm> INDEX]: the first mark of each companion
+// after the parts before it ends the part before it.
 Files filesOf(std::string_view input) {
-    const std::size_t journalAt = input.find(kJournalMark);
-    const std::size_t logAt =
-        input.find(kLogMark, journalAt == std::string_view::npos ? 0 : journalAt + kJournalMark.size());
-    Files files{{kStoreName, std::string(input.substr(0, std::min(journalAt, logAt)))}};
-    if (journalAt != std::string_view::npos) {
-        const std::size_t from = journalAt + kJournalMark.size();
-        files[kJournalName] = input.substr(from, logAt == std::string_view::npos ? logAt : logAt - from);
+    Files files;
+    std::string* part = &files[kStoreName];
+    std::size_t from = 0;
+    for (const Companion& companion : kCompanions) {
+        const std::size_t at = input.find(companion.mark, from);
+        if (at == std::string_view::npos) continue;
+        *part = input.substr(from, at - from);
+        from = at + companion.mark.size();
+        part = &files[companion.name];
     }
-    if (logAt != std::string_view::npos) files[kLogName] = input.substr(logAt + kLogMark.size());
+    *part = input.substr(from);
     return files;
-}
-
-bool inWalMode(const std::string& bytes) {
-    return bytes.size() > kFormatVersionOffset + 1 && bytes[kFormatVersionOffset] == kWalFormat &&
-           bytes[kFormatVersionOffset + 1] == kWalFormat;
 }
 
 // Whether SQLite, opening copies of the files as any program would (rolling a hot journal
@@ -153,6 +153,15 @@ void use(const std::shared_ptr<StoreBackend>& backend, bool created, const Setti
     Store::use(nullptr);
 }
 
+// The full check of an opened store: it passes, or it names what is damaged.
+void checkWhole(const std::string& path) {
+    try {
+        kez::ctlrsvc::persistlib::checkSqliteStore(path);
+    } catch (const StoreError&) {
+        // Damage the opening's own checks let pass, which reading it may meet too.
+    }
+}
+
 void openAndUse(const Files& input, const Opening& opening, const Setting& written) {
     const ScratchFiles files(input);
     const std::string as = std::string("opened for ") + opening.name + ", ";
@@ -171,13 +180,12 @@ void openAndUse(const Files& input, const Opening& opening, const Setting& writt
     const bool writing = opening.access == StoreAccess::Writing;
     use(backend, created, writing ? &written : nullptr);
     backend.reset();
+    if (!writing) checkWhole(files.path(kStoreName));
     const Files after = files.now();
+    if (!writing && after != input) fail(as + "reading changed the files: " + cs2fuzz::differences(input, after));
     for (const auto& file : after)
-        if (input.count(file.first) == 0) fail(as + "the store left a new file beside it: " + file.first);
-    const bool aloneUnlogged = input.size() == 1 && !inWalMode(input.at(kStoreName));
-    if (!writing && aloneUnlogged && after != input)
-        fail(as +
-             "the store changed the files of a store with nothing beside it: " + cs2fuzz::differences(input, after));
+        if (input.count(file.first) == 0 && file.first != kLogName && file.first != kIndexName)
+            fail(as + "the store left a new file beside it: " + file.first);
 }
 
 }  // namespace

@@ -38,5 +38,6 @@ const CommandOptions kResetOptions = kReset;
 const CommandOptions kExportOptions = kExport;
 const CommandOptions kImportOptions = kImport;
 const CommandOptions kLifecycleOptions = kLifecycle;
+const CommandOptions kCheckOptions{};
 
 }  // namespace cs2host

@@ -36,5 +36,6 @@ extern const CommandOptions kResetOptions;
 extern const CommandOptions kExportOptions;
 extern const CommandOptions kImportOptions;
 extern const CommandOptions kLifecycleOptions;
+extern const CommandOptions kCheckOptions;  // none
 
 }  // namespace cs2host

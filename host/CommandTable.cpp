@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CheckCommand.h"
 #include "Commands.h"
 
 namespace cs2host {
@@ -24,6 +25,8 @@ constexpr Command kCommands[] = {
      &changeSettings},
     {"lifecycle", "Run the module through every step and unload it", Effect::Reads, kLifecycleOptions, &planNothing,
      &runLifecycle},
+    {"check", "Check every page of the store for damage (SQLite's full check)", Effect::Reads, kCheckOptions,
+     &planNothing, &checkStore},
 };
 
 }  // namespace

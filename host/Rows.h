@@ -11,6 +11,7 @@ struct Rows {
     const Row* first;
     std::size_t count;
 
+    constexpr Rows() : first(nullptr), count(0) {}
     // Implicit: a table stands for its rows.
     template <std::size_t N>
     constexpr Rows(const Row (&rows)[N]) : first(rows), count(N) {}

@@ -47,7 +47,7 @@ private:
 
 // Reading never writes the file nor makes one beside it, and needs read permission only
 // (a write another process left cut short is read from a private copy); writing makes a
-// missing store.
+// missing store, and keeps a write-ahead log and its index beside it from then on.
 enum class StoreAccess { Reading, Writing };
 
 struct SqliteStore {
@@ -62,7 +62,14 @@ struct SqliteStore {
 // left exactly as it was, with nothing new beside it. A path is a file name, never a URI.
 // Reading a store that lacks the settings node shows every attribute as absent. The store
 // is durable: a write has reached the disk once it returns. Several processes may share it.
+// Opening checks the file's header, its schema and the pages lookups go through, not every
+// page: checkSqliteStore does that.
 KEZ_EXPORT SqliteStore openSqliteStore(const std::string& path, StoreAccess access = StoreAccess::Writing);
+
+// Opens the store at path for reading and reads every page of it, as SQLite's full check
+// does: returns when it is intact, raises StoreError saying what is damaged otherwise
+// (NoStore where there is none yet). Writes nothing, as reading never does.
+KEZ_EXPORT void checkSqliteStore(const std::string& path);
 
 // The file the environment variable CS2_STORE names when it is set and not empty, else
 // "cs2-settings.db" in the working directory.

@@ -14,6 +14,7 @@ using cs2hosttest::filesIn;
 using cs2hosttest::HostFixture;
 using cs2hosttest::HostProcess;
 using cs2hosttest::HostResult;
+using cs2hosttest::kStoreFiles;
 using nlohmann::ordered_json;
 using ::testing::AllOf;
 using ::testing::HasSubstr;
@@ -46,6 +47,7 @@ TEST_F(HostCommands, AMissingStoreReadsAsTheFactorySettingsAndOnlyAWriteMakesIt)
                                                     {"get", "449"},
                                                     {"export"},
                                                     {"lifecycle"},
+                                                    {"check"},
                                                     {"--plugin", "no-such.so", "set", "485=on"}}) {
         const HostResult result = host(reading);
         EXPECT_THAT(result.err, Not(HasSubstr("made a new store"))) << reading[0];
@@ -60,7 +62,7 @@ TEST_F(HostCommands, AMissingStoreReadsAsTheFactorySettingsAndOnlyAWriteMakesIt)
     EXPECT_EQ(lines[1], "renderingIntent449                449  enumeration  perceptual (0)");
     EXPECT_EQ(ordered_json::parse(exported()), kFactoryDocument);
     EXPECT_THAT(host({"set", "485=off"}).err, HasSubstr("made a new store"));
-    EXPECT_EQ(filesIn(directory()), std::vector<std::string>{"settings.db"});
+    EXPECT_EQ(filesIn(directory()), kStoreFiles);
     EXPECT_EQ(ordered_json::parse(exported()), kFactoryDocument);
 }
 

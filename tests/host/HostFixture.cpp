@@ -66,6 +66,13 @@ std::string bytesOf(const std::filesystem::path& path) {
     return bytes.str();
 }
 
+std::map<std::string, std::string> contentsOf(const std::filesystem::path& directory) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory))
+        contents[entry.path().string()] = entry.is_regular_file() && !entry.is_symlink() ? bytesOf(entry.path()) : "";
+    return contents;
+}
+
 std::vector<std::string> filesIn(const std::filesystem::path& directory) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(directory))

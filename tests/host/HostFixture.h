@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,14 @@ private:
 std::string runSql(const std::filesystem::path& path, const std::string& sql);
 // The file's bytes.
 std::string bytesOf(const std::filesystem::path& path);
+// Every file below directory with its bytes: a store, and any journal, log or index beside
+// it or beside the file a link leads to. Pipes and devices are named but not read.
+std::map<std::string, std::string> contentsOf(const std::filesystem::path& directory);
 // The names in directory, sorted.
 std::vector<std::string> filesIn(const std::filesystem::path& directory);
+
+// What lies in the fixture's directory once the host has written the store: the file, its
+// write-ahead log and the log's index, sorted.
+inline const std::vector<std::string> kStoreFiles{"settings.db", "settings.db-shm", "settings.db-wal"};
 
 }  // namespace cs2hosttest

@@ -18,11 +18,13 @@
 namespace {
 
 using cs2hosttest::bytesOf;
+using cs2hosttest::contentsOf;
 using cs2hosttest::filesIn;
 using cs2hosttest::HostFixture;
 using cs2hosttest::HostOptions;
 using cs2hosttest::HostProcess;
 using cs2hosttest::HostResult;
+using cs2hosttest::kStoreFiles;
 using cs2hosttest::runSql;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -321,19 +323,23 @@ TEST_F(HostSafety, ADeviceOrADirectoryIsNeverTakenForAStore) {
     EXPECT_EQ(filesIn(directory()), std::vector<std::string>{});
 }
 
-TEST_F(HostSafety, AStoreWithTwoNamesIsReadThroughEitherAndWrittenThroughNeither) {
+// Each name keeps a log of its own beside it: the store's log lies beside the name it was
+// written through, and a read through another name would miss what the log holds.
+TEST_F(HostSafety, AStoreWithTwoNamesIsReadThroughTheNameItsLogLiesBesideAndWrittenThroughNeither) {
     ASSERT_EQ(host({"set", "449=saturation"}).exitCode, 0);
     const fs::path other = directory() / "other-name.db";
     fs::create_hard_link(store(), other);
-    const std::string before = bytesOf(store());
+    const auto before = contentsOf(directory());
     for (const fs::path& name : {store(), other}) {
         const HostResult refused = HostProcess({"--store", name.string(), "set", "449=perceptual"}, directory()).wait();
         EXPECT_EQ(refused.exitCode, 1);
-        EXPECT_THAT(refused.err, HasSubstr("has 2 names (hard links)"));
-        EXPECT_THAT(HostProcess({"--store", name.string(), "get", "449"}, directory()).wait().out,
-                    HasSubstr("saturation (2)"));
+        EXPECT_THAT(refused.err, HasSubstr("has 2 names (hard links), which SQLite cannot keep safe while writing"));
     }
-    EXPECT_EQ(bytesOf(store()), before);
+    EXPECT_THAT(host({"get", "449"}).out, HasSubstr("saturation (2)"));
+    const HostResult hidden = HostProcess({"--store", other.string(), "get", "449"}, directory()).wait();
+    EXPECT_EQ(hidden.exitCode, 1);
+    EXPECT_THAT(hidden.err, HasSubstr("has 2 names (hard links), and keeps a write-ahead log beside another of them"));
+    EXPECT_EQ(contentsOf(directory()), before);
 }
 
 TEST_F(HostSafety, APlugInIsTheFileNamedNotOneOnTheLibraryPath) {
@@ -372,28 +378,30 @@ void runSqlKeepingLog(const fs::path& path, const std::string& sql) {
     sqlite3_close(database);
 }
 
-TEST_F(HostSafety, AStoreKeptWithALogByAnEarlierVersionIsReadWithoutChangeOrFilesLeft) {
+// Another program that writes the store and leaves its write in the log, not folded into
+// the file: readers, the owner and a user who may only read, see it and change no file.
+TEST_F(HostSafety, AWriteLeftInTheLogByAnotherProgramIsReadWithoutChangingAnyFile) {
     ASSERT_EQ(host({"set", "449=saturation"}).exitCode, 0);
-    runSqlKeepingLog(store(), "PRAGMA journal_mode = WAL; UPDATE attributes SET text = 'logged' WHERE id = 446");
-    ASSERT_TRUE(fs::exists(store().string() + "-wal"));
-    const std::map<std::string, std::string> before{{"db", bytesOf(store())},
-                                                    {"wal", bytesOf(store().string() + "-wal")}};
+    runSqlKeepingLog(store(), "UPDATE attributes SET text = 'logged' WHERE id = 446");
+    ASSERT_EQ(filesIn(directory()), kStoreFiles);
+    const auto before = contentsOf(directory());
     EXPECT_THAT(host({"get", "446"}).out, HasSubstr("\"logged\""));
     if (geteuid() == 0) {
         fs::permissions(directory(), fs::perms::all);
         EXPECT_THAT(host({"get", "446"}, HostOptions{{}, {}, {}, true, {}}).out, HasSubstr("\"logged\""));
     }
-    const std::map<std::string, std::string> after{{"db", bytesOf(store())},
-                                                   {"wal", bytesOf(store().string() + "-wal")}};
-    EXPECT_EQ(after, before) << "reading changed the store or its log";
+    EXPECT_EQ(contentsOf(directory()), before) << "reading changed the store, its log or the log's index";
     EXPECT_EQ(host({"set", "449=perceptual"}).exitCode, 0);
-    EXPECT_EQ(runSql(store(), "PRAGMA journal_mode"), "delete\n");
-    EXPECT_EQ(filesIn(directory()), std::vector<std::string>{"settings.db"});
+    EXPECT_EQ(filesIn(directory()), kStoreFiles);
     EXPECT_THAT(host({"get", "446"}).out, HasSubstr("\"logged\""));
 }
 
 TEST_F(HostSafety, AWriteCutShortIsReadAsBeforeItByAReaderWhoMayNotWriteAndRolledBackByTheOwner) {
     ASSERT_EQ(host({"set", "text446=committed"}).exitCode, 0);
+    // Kept with a rollback journal, as an earlier version of the store kept it, or as a new
+    // store is while it is made.
+    runSql(store(), "PRAGMA journal_mode = DELETE");
+    ASSERT_EQ(filesIn(directory()), std::vector<std::string>{"settings.db"});
     // A writer killed before its commit: the file and journal as it left them.
     const fs::path original = directory() / "original.db";
     fs::copy_file(store(), original);
@@ -426,9 +434,9 @@ TEST_F(HostSafety, AWriteCutShortIsReadAsBeforeItByAReaderWhoMayNotWriteAndRolle
     EXPECT_EQ(filesIn(temporary), std::vector<std::string>{}) << "the private copy was left behind";
     fs::remove(temporary);
     EXPECT_EQ(host({"set", "449=saturation"}).exitCode, 0);
-    EXPECT_EQ(filesIn(directory()), std::vector<std::string>{"settings.db"});
+    EXPECT_EQ(filesIn(directory()), kStoreFiles) << "the owner's write keeps the store with a log from now on";
     EXPECT_THAT(host({"get", "446"}).out, HasSubstr("\"committed\""));
-    EXPECT_EQ(runSql(store(), "PRAGMA integrity_check"), "ok\n");
+    EXPECT_EQ(host({"check"}).exitCode, 0);
 }
 
 // A second user who may read the store but not write it, in a directory both may write.
@@ -437,17 +445,16 @@ TEST_F(HostSafety, AReaderWithoutWritePermissionReadsAndLeavesNothingThatStopsTh
     ASSERT_EQ(host({"set", "449=saturation"}).exitCode, 0);
     fs::permissions(directory(), fs::perms::all);
     const HostOptions asNobody{{}, {}, {}, true, {}};
-    const std::string before = bytesOf(store());
+    const auto before = contentsOf(directory());
     for (const std::vector<std::string>& reading :
-         {std::vector<std::string>{"show"}, {"get", "449"}, {"export"}, {"lifecycle"}}) {
+         {std::vector<std::string>{"show"}, {"get", "449"}, {"export"}, {"lifecycle"}, {"check"}}) {
         const HostResult read = host(reading, asNobody);
         EXPECT_EQ(read.exitCode, 0) << reading[0] << ": " << read.err;
     }
     const HostResult refused = host({"set", "449=perceptual"}, asNobody);
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_THAT(refused.err, HasSubstr("cannot be written: writing needs write permission"));
-    EXPECT_EQ(bytesOf(store()), before);
-    EXPECT_EQ(filesIn(directory()), std::vector<std::string>{"settings.db"});
+    EXPECT_EQ(contentsOf(directory()), before) << "the store, its log or the log's index changed";
     EXPECT_EQ(host({"set", "449=absolute"}).exitCode, 0) << "the owner can no longer write";
 }
 

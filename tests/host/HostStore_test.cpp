@@ -15,10 +15,12 @@
 namespace {
 
 using cs2hosttest::bytesOf;
+using cs2hosttest::contentsOf;
 using cs2hosttest::filesIn;
 using cs2hosttest::HostFixture;
 using cs2hosttest::HostProcess;
 using cs2hosttest::HostResult;
+using cs2hosttest::kStoreFiles;
 using cs2hosttest::runSql;
 using ::testing::AllOf;
 using ::testing::ContainsRegex;
@@ -28,16 +30,36 @@ constexpr const char* kAttributes = "SELECT node, id, kind, text, number, type_c
 
 class HostStore : public HostFixture {};
 
-TEST_F(HostStore, KeepsEachRecordWholeInTheFile) {
+TEST_F(HostStore, KeepsEachRecordWholeInTheFileWithItsLogBesideIt) {
     ASSERT_EQ(host({"set", "449=saturation", "monochrome381=on", "flag485=on", "text446=sRGB"}).exitCode, 0);
+    EXPECT_EQ(filesIn(directory()), kStoreFiles) << "the log and its index stay beside the store";
     EXPECT_EQ(runSql(store(),
                      "SELECT id, kind, text, number, type_code FROM attributes "
                      "WHERE id IN (449, 381, 485, 446) ORDER BY id"),
               "381|record|COLORMODE_MONOCHROME|1|99\n446|text|sRGB|NULL|NULL\n"
               "449|record|INTENT_SATURATION|4|94\n485|flag|NULL|1|NULL\n");
-    EXPECT_EQ(runSql(store(), "PRAGMA journal_mode"), "delete\n");
-    EXPECT_EQ(filesIn(directory()), std::vector<std::string>{"settings.db"}) << "files left beside the store";
-    EXPECT_EQ(runSql(store(), "PRAGMA user_version"), "1\n");
+    EXPECT_EQ(runSql(store(), "PRAGMA journal_mode"), "wal\n");
+    EXPECT_EQ(runSql(store(), "PRAGMA user_version"), "2\n");
+}
+
+// A store the first schema's program wrote (with a rollback journal, its key as the table):
+// read as it is, with nothing new beside it, and changed over to the newest schema,
+// keeping every value, by the first write.
+TEST_F(HostStore, AStoreOfTheFirstSchemaIsReadAsItIsAndChangedOverByItsFirstWrite) {
+    std::filesystem::copy_file("fuzz/corpus/store_file/store-of-ours", store());
+    ASSERT_EQ(runSql(store(), "PRAGMA user_version"), "1\n");
+    const auto before = contentsOf(directory());
+    const std::string settings = exported();
+    EXPECT_THAT(settings, HasSubstr("\"text446\": \"Fogra 39 Gr\xc3\xbcn\""));
+    EXPECT_EQ(contentsOf(directory()), before);
+    const HostResult set = host({"set", "flag485=on"});
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    EXPECT_EQ(runSql(store(), "PRAGMA user_version"), "2\n");
+    EXPECT_EQ(runSql(store(), "SELECT count(*) FROM sqlite_schema WHERE sql LIKE '%WITHOUT ROWID%'"), "0\n");
+    nlohmann::json changed = nlohmann::json::parse(settings);
+    changed["settings"]["flag485"] = true;
+    EXPECT_EQ(nlohmann::json::parse(exported()), changed);
+    EXPECT_EQ(host({"check"}).exitCode, 0);
 }
 
 struct Untranslatable {
@@ -130,15 +152,6 @@ void PrintTo(const RefusedFile& row, std::ostream* out) { *out << row.name; }
 
 class HostRefusedFiles : public HostFixture, public ::testing::WithParamInterface<RefusedFile> {};
 
-// Every file below the directory with its bytes: the store, and any journal or log beside
-// it or beside the file a link leads to. Pipes and devices are named but not read.
-std::map<std::string, std::string> contentsOf(const std::filesystem::path& directory) {
-    std::map<std::string, std::string> contents;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory))
-        contents[entry.path().string()] = entry.is_regular_file() && !entry.is_symlink() ? bytesOf(entry.path()) : "";
-    return contents;
-}
-
 TEST_P(HostRefusedFiles, ExitOneAndLeaveTheFileByteForByteAsItWas) {
     GetParam().make(*this, store());
     const auto before = contentsOf(directory());
@@ -147,7 +160,8 @@ TEST_P(HostRefusedFiles, ExitOneAndLeaveTheFileByteForByteAsItWas) {
                                                     {"export"},
                                                     {"set", "flag485=on"},
                                                     {"reset", "--all"},
-                                                    {"lifecycle"}}) {
+                                                    {"lifecycle"},
+                                                    {"check"}}) {
         const HostResult refused = host(command);
         EXPECT_EQ(refused.exitCode, 1) << command[0];
         EXPECT_THAT(refused.err, HasSubstr(GetParam().message)) << command[0];
@@ -173,7 +187,7 @@ void makeStore(const HostFixture& fixture, const std::filesystem::path&) {
 
 void writeLaterSchema(const HostFixture& fixture, const std::filesystem::path& path) {
     makeStore(fixture, path);
-    runSql(path, "PRAGMA user_version = 2");
+    runSql(path, "PRAGMA user_version = 3");
 }
 
 // Overwrites the header of the b-tree page that holds the attributes.
@@ -202,7 +216,7 @@ void runSqlKeepingLog(const std::filesystem::path& path, const std::string& sql)
 
 void writeLaterSchemaInItsLog(const HostFixture& fixture, const std::filesystem::path& path) {
     makeStore(fixture, path);
-    runSqlKeepingLog(path, "PRAGMA user_version = 2");
+    runSqlKeepingLog(path, "PRAGMA user_version = 3");
     ASSERT_TRUE(std::filesystem::exists(path.string() + "-wal"));
 }
 
@@ -295,6 +309,18 @@ void documentInPlaceOfTheLog(const HostFixture& fixture, const std::filesystem::
     putBeside(fixture, path, "-wal");
 }
 
+// A log whose header no longer sums up (a salt changed): a reader would wait in vain for the
+// program it takes to be writing the log.
+void logWhoseHeaderDoesNotSumUp(const HostFixture& fixture, const std::filesystem::path& path) {
+    makeStore(fixture, path);
+    constexpr std::streamoff kFirstSaltAt = 16;
+    std::fstream log(path.string() + "-wal", std::ios::in | std::ios::out | std::ios::binary);
+    log.seekg(kFirstSaltAt);
+    const char salt = static_cast<char>(log.get());
+    log.seekp(kFirstSaltAt);
+    log.put(static_cast<char>(~salt));
+}
+
 // A journal of another program's database, and no store file: SQLite would delete the
 // journal unread while it makes the store.
 void journalOfAnotherDatabaseBesideNoStore(const HostFixture& fixture, const std::filesystem::path& path) {
@@ -344,14 +370,16 @@ const RefusedFile kRefusedFiles[] = {
     {"DatabaseOfAnotherProgram", &writeOtherDatabase, "is an SQLite database of another program"},
     {"DatabaseOfAnotherProgramWithPendingJournal", &writeOtherDatabaseWithPendingJournal,
      "is an SQLite database of another program"},
-    {"StoreOfALaterSchema", &writeLaterSchema, "has schema version 2; this program reads version 1"},
-    {"StoreOfALaterSchemaInItsLog", &writeLaterSchemaInItsLog, "has schema version 2; this program reads version 1"},
+    {"StoreOfALaterSchema", &writeLaterSchema, "has schema version 3; this program reads versions 1 to 2"},
+    {"StoreOfALaterSchemaInItsLog", &writeLaterSchemaInItsLog,
+     "has schema version 3; this program reads versions 1 to 2"},
     {"DamagedStore", &damage, "is damaged"},
     {"StoreWithATrigger", &addTrigger, kForeignSchema},
     {"StoreWhoseJournalRestoresATrigger", &writeStoreWhoseJournalRestoresATrigger, kForeignSchema},
     {"LinkToAStoreWhoseJournalRestoresATrigger", &linkToStoreWhoseJournalRestoresATrigger, kForeignSchema},
     {"DocumentInPlaceOfTheJournal", &documentInPlaceOfTheJournal, "-journal\" beside it, which is not SQLite's"},
     {"DocumentInPlaceOfTheLog", &documentInPlaceOfTheLog, "-wal\" beside it, which is not SQLite's"},
+    {"LogWhoseHeaderDoesNotSumUp", &logWhoseHeaderDoesNotSumUp, "-wal\" beside it, which is not SQLite's"},
     {"PipeInPlaceOfTheJournal", &pipeInPlaceOfTheJournal, "-journal\" beside it, which is not a regular file"},
     {"JournalOfAnotherDatabaseBesideNoStore", &journalOfAnotherDatabaseBesideNoStore,
      "-journal\" beside it, but no store; move it away"},
@@ -363,6 +391,42 @@ const RefusedFile kRefusedFiles[] = {
 
 INSTANTIATE_TEST_SUITE_P(Files, HostRefusedFiles, ::testing::ValuesIn(kRefusedFiles),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Breaks the count of the first page of the store's list of free pages (the pages a long
+// text left when a short one replaced it), which nothing but a full check reads.
+void damageTheFreeList(const HostFixture& fixture) {
+    ASSERT_EQ(fixture.host({"set", "text446=" + std::string(9000, 'x')}).exitCode, 0);
+    ASSERT_EQ(fixture.host({"set", "text446=short"}).exitCode, 0);
+    // Read through SQLite, which also folds the log into the file.
+    const std::size_t pageSize = std::stoul(runSql(fixture.store(), "PRAGMA page_size"));
+    ASSERT_NE(runSql(fixture.store(), "PRAGMA freelist_count"), "0\n");
+    std::fstream file(fixture.store(), std::ios::in | std::ios::out | std::ios::binary);
+    constexpr std::streamoff kFirstFreeListPageAt = 32;
+    unsigned char number[4] = {};
+    file.seekg(kFirstFreeListPageAt);
+    file.read(reinterpret_cast<char*>(number), sizeof number);
+    const std::size_t trunk = std::size_t{number[0]} << 24 | std::size_t{number[1]} << 16 | number[2] << 8 | number[3];
+    // The trunk page's second number counts the free pages it lists.
+    file.seekp(static_cast<std::streamoff>((trunk - 1) * pageSize + 4));
+    file << std::string(4, '\x7f');
+}
+
+TEST_F(HostStore, CheckReadsEveryPageWhereOpeningReadsWhatItsLookupsNeedAndChangesNothing) {
+    damageTheFreeList(*this);
+    const auto before = contentsOf(directory());
+    for (const std::vector<std::string>& reading :
+         {std::vector<std::string>{"show"}, {"get", "446"}, {"export"}, {"lifecycle"}})
+        EXPECT_EQ(host(reading).exitCode, 0) << reading[0];
+    const HostResult damaged = host({"check"});
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_EQ(damaged.out, "");
+    EXPECT_THAT(damaged.err, HasSubstr('"' + store().string() + "\" is damaged (Main freelist: "));
+    EXPECT_EQ(contentsOf(directory()), before);
+    runSql(store(), "VACUUM");
+    const HostResult intact = host({"check"});
+    EXPECT_EQ(intact.exitCode, 0) << intact.err;
+    EXPECT_EQ(intact.out, "store \"" + store().string() + "\" is intact\n");
+}
 
 // Eight hosts started together, each writing a setting of its own.
 class HostsAtOnce : public HostFixture, public ::testing::WithParamInterface<bool> {};

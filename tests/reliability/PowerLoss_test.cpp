@@ -1,7 +1,8 @@
 // Power cuts at random moments, played by PowerCutVfs under the store: after each cut the
 // store opens, passes SQLite's integrity check, and holds every write acknowledged before
-// the cut (the step in flight may have landed, a transaction wholly or not at all); a cut
-// while a store is first made leaves no store or an intact one with the factory settings.
+// the cut (the step in flight may have landed, a transaction wholly or not at all); so too
+// while a long text's write folds the log into the file and cuts the log back; a cut while
+// a store is first made leaves no store or an intact one with the factory settings.
 #include <gmock/gmock.h>
 #include <sqlite3.h>
 
@@ -32,6 +33,10 @@ using Figures = VolatileDisk::Figures;
 
 constexpr int kCutsDuringWrites = 200;
 constexpr int kCutsDuringCreation = 200;
+constexpr int kCutsDuringFolds = 200;
+// A text whose write alone fills the log with more pages than it keeps after a fold.
+constexpr std::size_t kLogFillingText = 600 * 1024;
+constexpr std::int32_t kFoldedAttribute = 446;
 // A round of writing meets its cut within this many writes, syncs, truncations and
 // deletions: a few dozen steps over several openings of the store.
 constexpr std::uint64_t kMostOperations = 400;
@@ -207,6 +212,19 @@ std::string writeUntilItRaises(const std::string& path, Acknowledged& acknowledg
     }
 }
 
+// Opens the store at path and writes a text that fills the log, so that its commit folds
+// the log into the file and cuts it back, then a short one into the log begun anew.
+void writeAndFoldTheLog(const std::string& path, Acknowledged& acknowledged) {
+    const auto opened = openSqliteStore(path).backend;
+    const NodeKey node = settingsNodeOf(*opened);
+    for (const std::string& text : {std::string(kLogFillingText, 'f'), std::string("after the fold")}) {
+        acknowledged.begin(true);
+        acknowledged.writing(kFoldedAttribute, text);
+        opened->setString(node, kFoldedAttribute, text);
+        acknowledged.acknowledge();
+    }
+}
+
 // SQLite's verdict on every page of the file, through a connection that only reads.
 // The store at path opened after a cut: whether it had to be made anew, what it holds, and
 // SQLite's verdict on its pages; or what opening it raised.
@@ -326,6 +344,40 @@ TEST_F(PowerLoss, EveryAcknowledgedWriteSurvivesACutWhileWriting) {
     RecordProperty("acknowledged_writes", static_cast<int>(acknowledgedWrites));
     std::printf("power loss while writing: %d cuts (seed %u), %ld acknowledged writes checked; %s\n", kCutsDuringWrites,
                 mSeed, acknowledgedWrites, described(mFigures).c_str());
+}
+
+TEST_F(PowerLoss, EveryAcknowledgedWriteSurvivesACutWhileTheLogIsFoldedIntoTheFile) {
+    const std::string original = mScratch.file(kStoreFile);
+    const Snapshot factory = snapshotAt(original);
+    // How many writes, syncs, truncations and deletions a round takes with the power on.
+    std::uint64_t round = 0;
+    {
+        const cs2test::ScratchDirectory measured;
+        std::filesystem::copy_file(original, measured.file(kStoreFile));
+        Acknowledged acknowledged(factory);
+        mVfs.arm(PowerCutVfs::kNever);
+        writeAndFoldTheLog(measured.file(kStoreFile), acknowledged);
+        round = mVfs.operations();
+        mVfs.disarm();
+    }
+    for (int cut = 1; cut <= kCutsDuringFolds; ++cut) {
+        const cs2test::ScratchDirectory scratch;
+        const std::string path = scratch.file(kStoreFile);
+        std::filesystem::copy_file(original, path);
+        Acknowledged acknowledged(factory);
+        const std::uint64_t cutAt = std::uniform_int_distribution<std::uint64_t>(1, round)(mRandom);
+        mVfs.arm(cutAt);
+        try {
+            writeAndFoldTheLog(path, acknowledged);
+        } catch (const std::exception&) {
+            // The cut; the rest of this round looks at what it left.
+        }
+        ASSERT_TRUE(mVfs.powerIsCut()) << "a round took fewer than " << cutAt << " operations";
+        checkAfterCut(cut, cutAt, path, acknowledged, true);
+    }
+    recordFigures(kCutsDuringFolds);
+    std::printf("power loss while the log is folded: %d cuts (seed %u) within a round's %llu operations; %s\n",
+                kCutsDuringFolds, mSeed, static_cast<unsigned long long>(round), described(mFigures).c_str());
 }
 
 TEST_F(PowerLoss, ACutWhileAStoreIsMadeLeavesNoStoreOrAnIntactOne) {

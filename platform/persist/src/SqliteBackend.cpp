@@ -12,25 +12,26 @@
 
 #include "persist/src/FactorySettings.h"
 #include "persist/src/SqliteSchema.h"
+#include "persist/src/SqliteStatements.h"
+#include "persist/src/SqliteTreeCheck.h"
 #include "persist/src/StoreMessages.h"
 
 namespace kez::ctlrsvc::persistlib {
 
 namespace {
 
-// The kinds as the kind column spells them.
-constexpr const char* kText = "text";
-constexpr const char* kFlag = "flag";
-constexpr const char* kRecord = "record";
+using sqlitestatements::kKindFlag;
+using sqlitestatements::kKindRecord;
+using sqlitestatements::kKindText;
 
 constexpr std::int64_t kInt32Least = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kInt32Most = std::numeric_limits<std::int32_t>::max();
 
 // Which parts each kind keeps, and the numbers its number part may hold.
 constexpr KindDescription kKinds[] = {
-    {kText, kTextKind, true, false, 0, 0, false},
-    {kFlag, kFlagKind, false, true, 0, 1, false},
-    {kRecord, kRecordKind, true, true, kInt32Least, kInt32Most, true},
+    {kKindText, kTextKind, true, false, 0, 0, false},
+    {kKindFlag, kFlagKind, false, true, 0, 1, false},
+    {kKindRecord, kRecordKind, true, true, kInt32Least, kInt32Most, true},
 };
 constexpr std::size_t kTextIndex = 0;
 constexpr std::size_t kFlagIndex = 1;
@@ -44,12 +45,17 @@ const char* describedKind(const std::string& column) {
 
 constexpr const char* kMissingNodeName = "the settings node (missing from the store)";
 
+constexpr const char* kLinksUnsafeToWrite = "which SQLite cannot keep safe while writing";
+constexpr const char* kLinksHideTheLog =
+    "and keeps a write-ahead log beside another of them: a read through this one would miss what the log holds";
+
 // Where a store opened for reading lacks a node, its key: a node without attributes.
 constexpr NodeKey kMissingNode = 0;
 
+// What every opening checks: the store's schema, and that its tables can be looked up in.
 void checkAll(SqliteConnection& connection) {
     sqliteschema::checkStore(connection);
-    sqliteschema::checkPages(connection);
+    sqliteschema::checkTrees(connection);
 }
 
 }  // namespace
@@ -64,9 +70,10 @@ SqliteBackend::NewFileGuard::~NewFileGuard() {
     if (!mPath.empty() && ::stat(mPath.c_str(), &status) == 0 && status.st_size == 0) ::unlink(mPath.c_str());
 }
 
-// A journal to roll back or a log to read changes the file as SQLite opens it, so what the
-// file is shows first on a private copy. A reader goes on reading the copy; a writer, once
-// the copy passed, lets SQLite do the same to the file itself.
+// A journal to roll back or a log to read changes the file as SQLite opens it, and so does a
+// writer's change-over to a log, so what the file is shows first on a private copy. A reader
+// goes on reading the copy; a writer, once the copy passed, lets SQLite do the same to the
+// file itself.
 SqliteBackend::Opened SqliteBackend::openPending(const StoreFile& file, const std::string& path, StoreAccess access) {
     auto copy = std::make_unique<SqlitePrivateCopy>(file.real, path);
     auto trial = std::make_unique<SqliteConnection>(copy->file(), SqliteConnection::Access::Writing, path);
@@ -75,25 +82,39 @@ SqliteBackend::Opened SqliteBackend::openPending(const StoreFile& file, const st
     const bool nothing = sqliteschema::holdsNothing(*trial);  // the first read rolls back
     const bool empty = nothing && std::filesystem::file_size(copy->file(), unknown) == 0;
     if (!empty) checkAll(*trial);
+    // What the writer then does to the file itself, the copy shows first it can do.
+    if (!empty && access == StoreAccess::Writing) {
+        sqliteschema::bringUpToDate(*trial);
+        sqliteschema::useWriteAheadLog(*trial);
+    }
     copy->unlinkOpened();
-    if (access == StoreAccess::Writing)
-        return openFile(path, empty ? StoreFileState::Empty : StoreFileState::Store, false);
+    if (access == StoreAccess::Writing) return openFile(path, empty ? StoreFileState::Empty : StoreFileState::Store);
     if (empty) throw NoStore(storeNamed(path) + " does not exist yet");
     return Opened{std::move(copy), std::move(trial)};
 }
 
-// The writing connection to the store at path once everything that can be told without
-// writing says it is a store: the bytes of the file and of what lies beside it first, then
-// (probe) a connection that only reads.
-SqliteBackend::Opened SqliteBackend::openFile(const std::string& path, StoreFileState state, bool probe) {
-    using Access = SqliteConnection::Access;
-    if (probe && state == StoreFileState::Store) {
-        auto reader = std::make_unique<SqliteConnection>(plainFileName(path), Access::Reading, path);
+// The writing connection to the store at path, once everything that can be told without
+// writing says it is a store.
+SqliteBackend::Opened SqliteBackend::openFile(const std::string& path, StoreFileState state) {
+    return Opened{nullptr, std::make_unique<SqliteConnection>(plainFileName(path),
+                                                              state == StoreFileState::Missing
+                                                                  ? SqliteConnection::Access::Creating
+                                                                  : SqliteConnection::Access::Writing,
+                                                              path)};
+}
+
+// A connection that only reads the store at path, checked. Where it fails because another
+// program changed what lies at the path after it was examined as found (a writer that now
+// keeps the store with a log, say), the store is examined anew.
+std::unique_ptr<SqliteConnection> SqliteBackend::checkedReader(const std::string& path, const StoreFile& found) {
+    try {
+        auto reader = std::make_unique<SqliteConnection>(plainFileName(path), SqliteConnection::Access::Reading, path);
         checkAll(*reader);
+        return reader;
+    } catch (const StoreError&) {
+        if (inspectStoreFile(path) != found) throw StoreChanged(storeNamed(path) + " changed while it was examined");
+        throw;
     }
-    return Opened{
-        nullptr, std::make_unique<SqliteConnection>(
-                     plainFileName(path), state == StoreFileState::Missing ? Access::Creating : Access::Writing, path)};
 }
 
 SqliteBackend::Opened SqliteBackend::open(const std::string& path, StoreAccess access) {
@@ -112,18 +133,25 @@ SqliteBackend::Opened SqliteBackend::open(const std::string& path, StoreAccess a
 
 SqliteBackend::Opened SqliteBackend::openAsFound(const std::string& path, StoreAccess access) {
     const StoreFile file = inspectStoreFile(path);
-    // Each name of a file has a journal of its own: a write through one name cannot see a
-    // write cut short through another, and would be rolled back by its journal later.
-    if (access == StoreAccess::Writing && file.links > 1)
-        throw StoreError(storeNamed(path) + " has " + std::to_string(file.links) +
-                         " names (hard links), which SQLite cannot keep safe while writing; keep one name "
-                         "(a copy of the file makes a store of its own)");
-    if (file.state == StoreFileState::Pending) return openPending(file, path, access);
-    if (access == StoreAccess::Writing) return openFile(path, file.state, true);
+    // Each name of a file has a journal and a log of its own: a write through one name cannot
+    // see a write cut short through another, and would be rolled back by its journal later;
+    // a read through a name without the log does not see the writes the log holds.
+    if (file.links > 1 && (access == StoreAccess::Writing || file.logMissing()))
+        throw StoreError(storeNamed(path) + " has " + std::to_string(file.links) + " names (hard links), " +
+                         (access == StoreAccess::Writing ? kLinksUnsafeToWrite : kLinksHideTheLog) +
+                         "; keep one name (a copy of the file makes a store of its own)");
+    // A writer changes a store kept with a rollback journal over to a log, and one of an older
+    // schema over to the newest, which changes the file: that it can shows first on a copy.
+    const bool changesOver = access == StoreAccess::Writing && file.state == StoreFileState::Store &&
+                             (!file.logged || file.version != static_cast<std::uint32_t>(sqliteschema::kVersion));
+    if (file.state == StoreFileState::Pending || changesOver) return openPending(file, path, access);
+    if (access == StoreAccess::Writing) {
+        // Before SQLite may write anything, a connection that only reads judges the store.
+        if (file.state == StoreFileState::Store) checkedReader(path, file);
+        return openFile(path, file.state);
+    }
     if (file.state != StoreFileState::Store) throw NoStore(storeNamed(path) + " does not exist yet");
-    auto reader = std::make_unique<SqliteConnection>(plainFileName(path), SqliteConnection::Access::Reading, path);
-    checkAll(*reader);
-    return Opened{nullptr, std::move(reader)};
+    return Opened{nullptr, checkedReader(path, file)};
 }
 
 SqliteBackend::SqliteBackend(const std::string& path, StoreAccess access)
@@ -133,34 +161,37 @@ SqliteBackend::SqliteBackend(const std::string& path, StoreAccess access)
       mWriting(access == StoreAccess::Writing),
       // A writer looks again at what it opened: another program may have put a file there since.
       mCreated(mWriting && sqliteschema::openOrBeginCreation(mConnection)),
-      mSelectChild(mConnection, "SELECT key FROM nodes WHERE parent = ?1 AND id = ?2"),
-      mInsertChild(mConnection, "INSERT OR IGNORE INTO nodes (parent, id) VALUES (?1, ?2)"),
-      mSelectAttribute(mConnection,
-                       "SELECT n.id, n.parent IS NULL, a.kind, a.text, a.number, a.type_code FROM nodes AS n "
-                       "LEFT JOIN attributes AS a ON a.node = n.key AND a.id = ?2 WHERE n.key = ?1"),
-      mWriteAttribute(mConnection,
-                      "INSERT OR REPLACE INTO attributes (node, id, kind, text, number, type_code) "
-                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
-      mBegin(mConnection, "BEGIN IMMEDIATE"),
-      mBeginRead(mConnection, "BEGIN"),
-      mCommit(mConnection, "COMMIT"),
-      mRollback(mConnection, "ROLLBACK"),
-      mSelectMarks(mConnection,
-                   "SELECT * FROM pragma_schema_version(), pragma_user_version(), pragma_application_id()") {
+      mSelectChild(mConnection, sqlitestatements::kSelectChild),
+      mInsertChild(mConnection, sqlitestatements::kInsertChild),
+      mSelectAttribute(mConnection, sqlitestatements::kSelectAttribute),
+      mWriteAttribute(mConnection, sqlitestatements::kWriteAttribute),
+      mBegin(mConnection, sqlitestatements::kBeginWrite),
+      mBeginRead(mConnection, sqlitestatements::kBeginRead),
+      mCommit(mConnection, sqlitestatements::kCommit),
+      mRollback(mConnection, sqlitestatements::kRollback),
+      mSelectSchemaCookie(mConnection, sqlitestatements::kSelectSchemaCookie),
+      mSelectSchemaVersion(mConnection, sqlitestatements::kSelectSchemaVersion),
+      mSelectApplicationId(mConnection, sqlitestatements::kSelectApplicationId) {
     if (!mWriting) return;
+    // Made with a rollback journal, so that the file holds all of a new store.
     if (mCreated) {
         fillWithFactorySettings(*this);
         sqliteschema::finishCreation(mConnection);
+    } else {
+        sqliteschema::bringUpToDate(mConnection);
     }
-    sqliteschema::useRollbackJournal(mConnection);
+    sqliteschema::useWriteAheadLog(mConnection);
     mMarks = marks();
     mNewFile.keep();
 }
 
 SqliteBackend::Marks SqliteBackend::marks() {
-    SqliteStatement::Run run = mSelectMarks.run();
-    if (!run.next()) throw StoreError(storeNamed(path()) + " shows no schema version");
-    return Marks{run.integer(0), run.integer(1), run.integer(2)};
+    const auto valueOf = [this](SqliteStatement& pragma) {
+        SqliteStatement::Run run = pragma.run();
+        if (!run.next()) throw StoreError(storeNamed(path()) + " shows no schema version");
+        return run.integer(0);
+    };
+    return Marks{valueOf(mSelectSchemaCookie), valueOf(mSelectSchemaVersion), valueOf(mSelectApplicationId)};
 }
 
 void SqliteBackend::lookAgain() {
@@ -186,6 +217,11 @@ void SqliteBackend::writeLookedAt(Write write) {
         }
         throw;
     }
+}
+
+void SqliteBackend::checkWhole() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    sqliteschema::checkPages(mConnection);
 }
 
 NodeKey SqliteBackend::rootKey() { return sqliteschema::kRootKey; }
@@ -262,17 +298,17 @@ std::string SqliteBackend::getString(NodeKey node, std::int32_t id) { return rea
 void SqliteBackend::setRecord(NodeKey node, std::int32_t id, const RemAttributeValue& record) {
     std::lock_guard<std::mutex> lock(mMutex);
     writeLookedAt(
-        [&] { mWriteAttribute.execute(node, id, kRecord, record.mText, record.mEnumValue, record.mValueType); });
+        [&] { mWriteAttribute.execute(node, id, kKindRecord, record.mText, record.mEnumValue, record.mValueType); });
 }
 
 void SqliteBackend::setString(NodeKey node, std::int32_t id, const std::string& text) {
     std::lock_guard<std::mutex> lock(mMutex);
-    writeLookedAt([&] { mWriteAttribute.execute(node, id, kText, text, nullptr, nullptr); });
+    writeLookedAt([&] { mWriteAttribute.execute(node, id, kKindText, text, nullptr, nullptr); });
 }
 
 void SqliteBackend::setBool(NodeKey node, std::int32_t id, bool flag) {
     std::lock_guard<std::mutex> lock(mMutex);
-    writeLookedAt([&] { mWriteAttribute.execute(node, id, kFlag, nullptr, flag ? 1 : 0, nullptr); });
+    writeLookedAt([&] { mWriteAttribute.execute(node, id, kKindFlag, nullptr, flag ? 1 : 0, nullptr); });
 }
 
 void SqliteBackend::beginTransaction() {

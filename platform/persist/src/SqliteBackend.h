@@ -1,7 +1,7 @@
 // The settings store kept in one SQLite file that several processes may share: a write is
-// durable once it returns (rollback journal, file and directory synced), a process waits
-// for another's lock instead of failing, and each read sees what was last committed
-// (nothing is cached). Thread-safe: one lock serialises the use of the connection.
+// durable once it returns (its write-ahead log synced), a process waits for another's lock
+// instead of failing, and each read sees what was last committed (nothing is cached).
+// Thread-safe: one lock serialises the use of the connection.
 #pragma once
 
 #include <memory>
@@ -40,6 +40,9 @@ public:
 
     // Whether opening made a new store.
     bool created() const noexcept { return mCreated; }
+    // Raises StoreError when any page of the file is damaged, as SQLite's full check finds
+    // it (opening only checks what lookups need); reads the whole file.
+    void checkWhole();
     const std::string& path() const noexcept { return mConnection.path(); }
 
     NodeKey rootKey() override;
@@ -68,7 +71,8 @@ private:
     static Opened open(const std::string& path, StoreAccess access);
     static Opened openAsFound(const std::string& path, StoreAccess access);
     static Opened openPending(const StoreFile& file, const std::string& path, StoreAccess access);
-    static Opened openFile(const std::string& path, StoreFileState state, bool probe);
+    static Opened openFile(const std::string& path, StoreFileState state);
+    static std::unique_ptr<SqliteConnection> checkedReader(const std::string& path, const StoreFile& found);
 
     // Removes the file at its path when the store opening made it and failed (a full disk,
     // say), so that a failed write leaves nothing new.
@@ -128,7 +132,9 @@ private:
     SqliteStatement mBeginRead;
     SqliteStatement mCommit;
     SqliteStatement mRollback;
-    SqliteStatement mSelectMarks;
+    SqliteStatement mSelectSchemaCookie;
+    SqliteStatement mSelectSchemaVersion;
+    SqliteStatement mSelectApplicationId;
     Marks mMarks;
 };
 

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <utility>
 
@@ -20,7 +21,8 @@ struct Failure {
 };
 
 constexpr const char* kCannotBeWritten =
-    "cannot be written: writing needs write permission on the file and its directory";
+    "cannot be written: writing needs write permission on the file, on the log and index beside it (-wal, -shm) "
+    "and on its directory";
 
 // What a failure means to the person running the program, by SQLite's primary code.
 constexpr Failure kFailures[] = {
@@ -36,9 +38,6 @@ constexpr Failure kFailures[] = {
 };
 
 constexpr int kRetryMilliseconds = 5;
-// How often a connection looks again at a lock another program holds. SQLite's own timeout
-// sleeps ever longer, so that a reader may miss every gap between a busy writer's commits.
-constexpr auto kLockRetry = std::chrono::microseconds(250);
 
 // The meaning of code, or null for a failure that only the SQL and SQLite's words explain.
 const char* meaningOf(int code) {
@@ -47,13 +46,41 @@ const char* meaningOf(int code) {
     return nullptr;
 }
 
-constexpr int kOpenFlags[] = {SQLITE_OPEN_READONLY, SQLITE_OPEN_READWRITE, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE};
+constexpr int kOpenFlags[] = {SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, SQLITE_OPEN_READWRITE,
+                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE};
+
+// Bytes a URI's path keeps as they are; every other byte is written %HH.
+constexpr const char* kUriPlain = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/-._~";
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+// A connection that only reads maps the log's index read-only: where no program that may
+// write has it open, SQLite builds the index from the log in the connection's own memory
+// instead of rebuilding the file.
+constexpr const char* kOnlyReadTheIndex = "?readonly_shm=1";
+
+// The name SQLite opens for access: file itself, or for reading the URI of file that reads
+// the log's index without writing it.
+std::string nameToOpen(const std::string& file, SqliteConnection::Access access) {
+    if (access != SqliteConnection::Access::Reading) return file;
+    // "file:" with a path, or "file://" before an absolute one: no authority in either.
+    std::string uri = !file.empty() && file.front() == '/' ? "file://" : "file:";
+    for (const char c : file) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c != '\0' && std::strchr(kUriPlain, c) != nullptr) {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += kHexDigits[byte >> 4];
+            uri += kHexDigits[byte & 0xf];
+        }
+    }
+    return uri + kOnlyReadTheIndex;
+}
 
 // What a person can do about a file that cannot be opened.
 std::string adviceFor(int code, SqliteConnection::Access access) {
     if ((code & 0xff) != SQLITE_CANTOPEN) return {};
     return access == SqliteConnection::Access::Reading
-               ? ": reading needs read permission on the file"
+               ? ": reading needs read permission on the file and on the log and index beside it"
                : ": its directory must exist, and writing needs write permission on the file and its directory";
 }
 
@@ -62,7 +89,7 @@ std::string adviceFor(int code, SqliteConnection::Access access) {
 SqliteConnection::SqliteConnection(const std::string& file, Access access, std::string shownAs)
     : mPath(shownAs.empty() ? file : std::move(shownAs)) {
     const int flags = SQLITE_OPEN_NOMUTEX | kOpenFlags[static_cast<int>(access)];
-    const int opened = sqlite3_open_v2(file.c_str(), &mHandle, flags, nullptr);
+    const int opened = sqlite3_open_v2(nameToOpen(file, access).c_str(), &mHandle, flags, nullptr);
     if (opened != SQLITE_OK) {
         const int code = mHandle == nullptr ? opened : sqlite3_extended_errcode(mHandle);
         std::string message =
@@ -71,19 +98,16 @@ SqliteConnection::SqliteConnection(const std::string& file, Access access, std::
         throw StoreError(message);
     }
     sqlite3_extended_result_codes(mHandle, 1);
-    // The log of a write-ahead store is folded in only by an explicit change of journal mode.
+    // The log stays beside the file when the connection closes; only the log hook folds it.
     sqlite3_db_config(mHandle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_busy_handler(mHandle, &SqliteConnection::waitForLock, this);
+    sqlite3_busy_handler(mHandle, &sqlitesetup::waitForLock, &mLockWait);
+    sqlite3_wal_hook(mHandle, &sqlitesetup::foldLog, nullptr);
     // A store may come from anywhere: its schema's triggers and views get no functions with
     // side effects, and no statement may change the schema's own records.
     sqlite3_db_config(mHandle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     try {
         // Setting the synchronisation reads the file: one that is not a database fails here.
-        execute("PRAGMA trusted_schema = OFF");
-        execute("PRAGMA foreign_keys = ON");
-        // EXTRA: the directory is synced too once the journal is deleted, so that a commit
-        // survives a power loss (the journal's deletion is what commits).
-        execute("PRAGMA synchronous = EXTRA");
+        execute(sqlitesetup::kPragmas);
     } catch (const StoreError&) {
         // No destructor runs for a constructor that raises.
         sqlite3_close_v2(mHandle);
@@ -94,7 +118,7 @@ SqliteConnection::SqliteConnection(const std::string& file, Access access, std::
 SqliteConnection::~SqliteConnection() { sqlite3_close_v2(mHandle); }
 
 void SqliteConnection::execute(const char* sql) {
-    const int code = sqlite3_exec(mHandle, sql, nullptr, nullptr, nullptr);
+    const int code = whileIndexIsRebuilt([&] { return sqlite3_exec(mHandle, sql, nullptr, nullptr, nullptr); });
     if (code != SQLITE_OK) raise(code, sql);
 }
 
@@ -109,7 +133,8 @@ std::string SqliteConnection::queryValue(const char* sql) {
 }
 
 std::string SqliteConnection::queryValueWaiting(const char* sql) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMilliseconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(sqlitesetup::kBusyTimeoutMilliseconds);
     for (;;) {
         try {
             return queryValue(sql);
@@ -118,15 +143,6 @@ std::string SqliteConnection::queryValueWaiting(const char* sql) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(kRetryMilliseconds));
     }
-}
-
-int SqliteConnection::waitForLock(void* connection, int attempts) {
-    auto& self = *static_cast<SqliteConnection*>(connection);
-    const auto now = std::chrono::steady_clock::now();
-    if (attempts == 0) self.mLockWaitDeadline = now + std::chrono::milliseconds(kBusyTimeoutMilliseconds);
-    if (now >= self.mLockWaitDeadline) return 0;
-    std::this_thread::sleep_for(kLockRetry);
-    return 1;
 }
 
 void SqliteConnection::raise(int code, const char* doing) const {

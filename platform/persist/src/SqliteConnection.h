@@ -1,15 +1,15 @@
 // One SQLite connection to a settings store file, set up as every use of the store needs
-// it: extended result codes, a busy timeout, foreign keys, defensive mode and a sync of the
-// file and its directory on every commit. Owned by one SqliteBackend, which serialises
-// every use of it under its own lock.
+// it (persist/src/SqliteSetUp.h): extended result codes, the wait for another program's
+// lock, foreign keys, defensive mode, a synced log on every commit. Owned by one
+// SqliteBackend, which serialises every use of it under its own lock.
 #pragma once
 
-#include <chrono>
+#include <sqlite3.h>
+
 #include <string>
 
 #include "persist/StoreError.h"
-
-struct sqlite3;
+#include "persist/src/SqliteSetUp.h"
 
 namespace kez::ctlrsvc::persistlib {
 
@@ -29,13 +29,10 @@ public:
 class SqliteConnection {
 public:
     enum class Access {
-        Reading,   // the file is never written
+        Reading,   // nothing is written: not the file, its log nor the log's index
         Writing,   // an existing file
         Creating,  // the file is made when it is absent
     };
-
-    // How long a statement waits for another process's lock before the store counts as locked.
-    static constexpr int kBusyTimeoutMilliseconds = 10000;
 
     // Opens file as SQLite names files (plainFileName makes any path such a name); messages
     // name it shownAs (by default the file itself). Nothing is written to the file here.
@@ -56,18 +53,30 @@ public:
     // timeout has passed.
     std::string queryValueWaiting(const char* sql);
 
+    // Runs attempt (an SQLite call that gives a result code) again while another program is
+    // rebuilding the log's index, which a connection that only reads cannot do itself and
+    // must wait out (up to the busy timeout); gives the last result code.
+    template <class Attempt>
+    int whileIndexIsRebuilt(Attempt attempt) {
+        int code = attempt();
+        for (int waits = 0; isIndexBeingRebuilt(code) && sqlitesetup::waitForLock(&mLockWait, waits); ++waits)
+            code = attempt();
+        return code;
+    }
+
     // Raises StoreError for result code (StoreLocked for a lock held by another program,
     // StoreNeedsRollback for a write to roll back on a reading connection), saying what was
     // being done.
     [[noreturn]] void raise(int code, const char* doing) const;
 
 private:
-    // SQLite's busy handler: waits a little for another program's lock, up to the timeout.
-    static int waitForLock(void* connection, int attempts);
+    static bool isIndexBeingRebuilt(int code) noexcept {
+        return code == SQLITE_READONLY_RECOVERY || code == SQLITE_READONLY_CANTINIT;
+    }
 
     std::string mPath;
     sqlite3* mHandle = nullptr;
-    std::chrono::steady_clock::time_point mLockWaitDeadline;
+    sqlitesetup::LockWait mLockWait;
 };
 
 }  // namespace kez::ctlrsvc::persistlib

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -31,10 +32,12 @@ constexpr std::size_t kPageSizeAt = 16;
 constexpr std::size_t kPageCountAt = 28;
 constexpr std::size_t kSchemaCookieAt = 40;
 constexpr std::size_t kUserVersionAt = 60;
+constexpr std::size_t kTextEncodingAt = 56;
 constexpr std::size_t kApplicationIdAt = 68;
 constexpr std::size_t kJournalOriginalPagesAt = 16;
 constexpr std::size_t kReadVersionAt = 19;
 constexpr unsigned char kWriteAheadVersion = 2;
+constexpr std::uint32_t kUtf8 = 1;
 
 std::uint32_t bigEndianAt(const unsigned char* bytes, std::size_t at) {
     return static_cast<std::uint32_t>(bytes[at]) << 24 | static_cast<std::uint32_t>(bytes[at + 1]) << 16 |
@@ -53,18 +56,91 @@ std::size_t readAt(std::ifstream& file, std::uint64_t offset, unsigned char* int
     return static_cast<std::size_t>(file.gcount());
 }
 
-// A file SQLite keeps beside the store while it writes or reads through a log.
+// Whether the first bytes of a file under one of SQLite's names beside a store (up to
+// kStartSize of them, size in all) are such a file's.
+using StartsRight = bool (*)(const unsigned char* start, std::uint64_t size);
+constexpr std::size_t kStartSize = 32;
+
+// A file SQLite keeps beside the store: its rollback journal, its write-ahead log, the log's index.
 struct Companion {
     const char* suffix;
-    const unsigned char* magic;  // how such a file starts; null: any content
-    std::size_t magicSize;
+    StartsRight startsRight;
 };
 
 constexpr unsigned char kLogMagic[] = {0x37, 0x7f, 0x06};  // then 0x82 or 0x83
+// The log's header: its magic number (whose last bit says its checksums read the header's
+// words as big-endian), its format version, the size of the pages it holds, and from
+// kLogChecksumAt two checksums of the words before them.
+constexpr std::uint32_t kLogMagicNumber = 0x377f0682;
+constexpr std::size_t kLogVersionAt = 4;
+constexpr std::uint32_t kLogVersion = 3007000;
+constexpr std::size_t kLogPageSizeAt = 8;
+constexpr std::size_t kLogChecksumAt = 24;
+constexpr std::uint64_t kLogHeaderSize = 32;
+constexpr std::uint32_t kLeastPageSize = 512;
+constexpr std::uint32_t kMostPageSize = 65536;
 
-constexpr Companion kJournal{"-journal", kJournalMagic, sizeof kJournalMagic};
-constexpr Companion kLog{"-wal", kLogMagic, sizeof kLogMagic};
-constexpr Companion kSharedMemory{"-shm", nullptr, 0};
+std::uint32_t littleEndianAt(const unsigned char* bytes, std::size_t at) {
+    return static_cast<std::uint32_t>(bytes[at + 3]) << 24 | static_cast<std::uint32_t>(bytes[at + 2]) << 16 |
+           static_cast<std::uint32_t>(bytes[at + 1]) << 8 | static_cast<std::uint32_t>(bytes[at]);
+}
+
+// Whether a log's header holds the checksums SQLite computes of it (bigEndianAt checksums:
+// pairs of words, each sum carried into the next).
+bool sumsUp(const unsigned char* header) {
+    const auto wordAt = (bigEndianAt(header, 0) & 1u) != 0 ? &bigEndianAt : &littleEndianAt;
+    std::uint32_t first = 0;
+    std::uint32_t second = 0;
+    for (std::size_t at = 0; at < kLogChecksumAt; at += 8) {
+        first += wordAt(header, at) + second;
+        second += wordAt(header, at + 4) + first;
+    }
+    return first == bigEndianAt(header, kLogChecksumAt) && second == bigEndianAt(header, kLogChecksumAt + 4);
+}
+
+// Whether the first size bytes at start (at most kStartSize) are zeros.
+bool zerosAt(const unsigned char* start, std::uint64_t size) {
+    return std::all_of(start, start + std::min<std::uint64_t>(size, kStartSize),
+                       [](unsigned char b) { return b == 0; });
+}
+
+// A log's header is SQLite's, whole and summing up, or zeros: one that never reached the
+// disk (a power cut just after the log was made), which SQLite reads as a log without
+// frames. A connection that only reads takes any other header for a log it must wait for,
+// and waits in vain.
+bool isLogHeader(const unsigned char* start, std::uint64_t size) {
+    if (size < kLogHeaderSize)
+        return zerosAt(start, size) ||
+               std::memcmp(start, kLogMagic, std::min<std::uint64_t>(size, sizeof kLogMagic)) == 0;
+    const std::uint32_t pageSize = bigEndianAt(start, kLogPageSizeAt);
+    const bool sqlites = (bigEndianAt(start, 0) & ~1u) == kLogMagicNumber &&
+                         bigEndianAt(start, kLogVersionAt) == kLogVersion && pageSize >= kLeastPageSize &&
+                         pageSize <= kMostPageSize && (pageSize & (pageSize - 1)) == 0 && sumsUp(start);
+    return sqlites || zerosAt(start, kLogHeaderSize);
+}
+
+// The index begins with its format's version in this machine's byte order, or with zeros
+// until SQLite first fills it; SQLite cuts it to 3 bytes before it fills it anew.
+constexpr std::uint32_t kIndexVersion = 3007000;
+constexpr std::uint64_t kIndexCutTo = 3;
+
+constexpr Companion kJournal{"-journal", [](const unsigned char* start, std::uint64_t) {
+                                 // A journal whose first byte is zero is one SQLite has finished with.
+                                 return start[0] == 0 || std::memcmp(start, kJournalMagic, sizeof kJournalMagic) == 0;
+                             }};
+constexpr Companion kLog{"-wal", &isLogHeader};
+constexpr Companion kIndex{"-shm", [](const unsigned char* start, std::uint64_t size) {
+                               std::uint32_t version = 0;
+                               std::memcpy(&version, start, sizeof version);
+                               return size <= kIndexCutTo || version == kIndexVersion || zerosAt(start, sizeof version);
+                           }};
+
+// What lies beside a store under one of SQLite's names.
+struct CompanionFile {
+    bool exists = false;
+    std::uint64_t size = 0;
+    unsigned char start[kStartSize] = {};
+};
 
 // Whether a process writes to the database at path now: SQLite's writers hold a lock on
 // its reserved byte while their journal is live. Such a journal is no write cut short.
@@ -82,26 +158,34 @@ bool writerHolds(const std::string& path) {
     return held;
 }
 
-// Whether the companion beside path exists; raises for one SQLite would take for its own
-// although it is not (a device, a pipe that would block every opening, another file under
-// its name, which SQLite would delete).
-bool companionExists(const std::string& path, const std::string& shown, const Companion& companion) {
+// The companion beside path; raises for a file SQLite would take for its own although it
+// is not (a device, a pipe that would block every opening, another file under its name,
+// which SQLite would delete or overwrite).
+CompanionFile companionOf(const std::string& path, const std::string& shown, const Companion& companion) {
     const std::string name = path + companion.suffix;
     struct stat status {};
-    if (::stat(name.c_str(), &status) != 0) return false;
+    CompanionFile found;
+    if (::stat(name.c_str(), &status) != 0) return found;
     const std::string beside = "has \"" + shown + companion.suffix + "\" beside it, ";
     if (!S_ISREG(status.st_mode)) refuse(shown, beside + "which is not a regular file; move it away");
-    // SQLite leaves an empty journal alone, but reads through an empty log.
-    if (status.st_size == 0) return companion.magic == kLogMagic;
-    if (companion.magic == nullptr) return true;
+    found.exists = true;
+    found.size = static_cast<std::uint64_t>(status.st_size);
+    if (found.size == 0) return found;
     std::ifstream file(name, std::ios::binary);
-    unsigned char start[sizeof kJournalMagic] = {};
-    readAt(file, 0, start, sizeof start);
-    // A journal whose first byte is zero is one SQLite has finished with.
-    const bool finished = companion.magic == kJournalMagic && start[0] == 0;
-    if (!finished && std::memcmp(start, companion.magic, companion.magicSize) != 0)
-        refuse(shown, beside + "which is not SQLite's; move it away");
-    return !finished && !(companion.magic == kJournalMagic && writerHolds(path));
+    readAt(file, 0, found.start, sizeof found.start);
+    if (!companion.startsRight(found.start, found.size)) refuse(shown, beside + "which is not SQLite's; move it away");
+    return found;
+}
+
+// Whether a log holds frames that SQLite would read: its header, and something after it.
+bool holdsFrames(const CompanionFile& log) {
+    return log.size > kLogHeaderSize && std::memcmp(log.start, kLogMagic, sizeof kLogMagic) == 0;
+}
+
+// Whether the journal beside path holds a write cut short, which SQLite rolls back as it
+// opens the file. SQLite leaves an empty journal and a finished one alone.
+bool isHot(const CompanionFile& journal, const std::string& path) {
+    return journal.size > 0 && journal.start[0] != 0 && !writerHolds(path);
 }
 
 bool isFileName(const std::string& path) {
@@ -113,6 +197,11 @@ bool isFileName(const std::string& path) {
 std::uint64_t pageSizeOf(const Header& header) {
     const std::uint64_t size = static_cast<std::uint64_t>(header[kPageSizeAt]) << 8 | header[kPageSizeAt + 1];
     return size == 1 ? 65536 : size;
+}
+
+bool isReadVersion(std::uint32_t version) {
+    return version >= static_cast<std::uint32_t>(sqliteschema::kOldestVersion) &&
+           version <= static_cast<std::uint32_t>(sqliteschema::kVersion);
 }
 
 StoreFileState judge(const std::string& path, const Header& header, std::uint64_t fileSize) {
@@ -129,11 +218,21 @@ StoreFileState judge(const std::string& path, const Header& header, std::uint64_
         if (holdsNothing) return StoreFileState::Empty;
         refuse(path, "is not a settings store: it is an SQLite database of another program");
     }
-    if (version != static_cast<std::uint32_t>(sqliteschema::kVersion))
-        refuse(path, "has schema version " + std::to_string(version) + "; this program reads version " +
-                         std::to_string(sqliteschema::kVersion));
-    // A store kept with a log is read through files beside it, as one with a journal is.
+    if (!isReadVersion(version)) refuse(path, sqliteschema::otherVersion(version));
+    // SQLite takes a store with any other number for one in UTF-8 at first, and then refuses
+    // to change its journal mode.
+    if (bigEndianAt(header.data(), kTextEncodingAt) != kUtf8)
+        refuse(path, "is not a settings store: its header does not say its texts are UTF-8");
+    // A store kept with a log and none beside it: SQLite would make the log.
     return header[kReadVersionAt] == kWriteAheadVersion ? StoreFileState::Pending : StoreFileState::Store;
+}
+
+// Whether header is that of a settings store of this schema kept with a write-ahead log.
+bool isLoggedStore(const Header& header) {
+    return std::memcmp(header.data(), kDatabaseMagic, sizeof kDatabaseMagic) == 0 &&
+           bigEndianAt(header.data(), kApplicationIdAt) == static_cast<std::uint32_t>(sqliteschema::kApplicationId) &&
+           isReadVersion(bigEndianAt(header.data(), kUserVersionAt)) &&
+           bigEndianAt(header.data(), kTextEncodingAt) == kUtf8 && header[kReadVersionAt] == kWriteAheadVersion;
 }
 
 // The pages the database had before the write that the journal beside path would undo.
@@ -145,12 +244,14 @@ std::uint32_t pagesBeforeJournal(const std::string& path) {
 }
 
 // Beside a file without content (or none) SQLite deletes a journal and a log unread: only a
-// journal of a store whose making was cut short, which would leave nothing anyway, may go so.
+// journal of a store whose making was cut short, which would leave nothing anyway, and a
+// log without frames may go so.
 void refuseCompanionsOfNothing(const std::string& real, const std::string& path) {
     const std::string why = "\" beside it, but no store; move it away";
-    if (companionExists(real, path, kLog)) refuse(path, "has \"" + path + kLog.suffix + why);
-    if (companionExists(real, path, kJournal) && pagesBeforeJournal(real) != 0)
+    if (holdsFrames(companionOf(real, path, kLog))) refuse(path, "has \"" + path + kLog.suffix + why);
+    if (isHot(companionOf(real, path, kJournal), real) && pagesBeforeJournal(real) != 0)
         refuse(path, "has \"" + path + kJournal.suffix + why);
+    companionOf(real, path, kIndex);
 }
 
 }  // namespace
@@ -177,7 +278,7 @@ StoreFile inspectStoreFile(const std::string& path) {
     if (::stat(path.c_str(), &status) != 0) {
         if (errno != ENOENT) refuse(path, std::string("cannot be examined (") + std::strerror(errno) + ")");
         refuseCompanionsOfNothing(path, path);
-        return StoreFile{StoreFileState::Missing, path, 0};
+        return StoreFile{StoreFileState::Missing, path, 0, false, false, 0};
     }
     if (!S_ISREG(status.st_mode)) refuse(path, "is not a settings store: it is not a regular file");
     // SQLite keeps its journal and log beside the file a link leads to.
@@ -187,18 +288,32 @@ StoreFile inspectStoreFile(const std::string& path) {
     const auto links = static_cast<std::uint64_t>(status.st_nlink);
     if (status.st_size == 0) {
         refuseCompanionsOfNothing(real, path);
-        return StoreFile{StoreFileState::Empty, real, links};
+        return StoreFile{StoreFileState::Empty, real, links, false, false, 0};
     }
-    const bool journal = companionExists(real, path, kJournal);
-    const bool log = companionExists(real, path, kLog);
-    companionExists(real, path, kSharedMemory);
-    if (journal || log) return StoreFile{StoreFileState::Pending, real, links};
+    const bool journal = isHot(companionOf(real, path, kJournal), real);
+    const bool log = companionOf(real, path, kLog).exists;
+    const bool index = companionOf(real, path, kIndex).exists;
+    // A write cut short may have left any page half written, the first one too.
+    if (journal) return StoreFile{StoreFileState::Pending, real, links, false, log, 0};
     std::ifstream file(real, std::ios::binary);
     if (!file) refuse(path, std::string("cannot be read (") + std::strerror(errno) + ")");
     Header header{};
     if (readAt(file, 0, header.data(), header.size()) < header.size())
         refuse(path, "is not a settings store: it is not an SQLite database");
-    return StoreFile{judge(path, header, static_cast<std::uint64_t>(status.st_size)), real, links};
+    // SQLite reads through a log beside any database: what the file is then shows only
+    // through it, which SQLite may read in place for a store kept so (reading writes
+    // nothing there), and on a private copy for anything else.
+    const bool logged = header[kReadVersionAt] == kWriteAheadVersion;
+    const std::uint32_t version = bigEndianAt(header.data(), kUserVersionAt);
+    if (log)
+        return StoreFile{isLoggedStore(header) && index ? StoreFileState::Store : StoreFileState::Pending,
+                         real,
+                         links,
+                         logged,
+                         true,
+                         version};
+    return StoreFile{
+        judge(path, header, static_cast<std::uint64_t>(status.st_size)), real, links, logged, false, version};
 }
 
 }  // namespace kez::ctlrsvc::persistlib

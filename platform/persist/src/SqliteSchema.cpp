@@ -1,41 +1,19 @@
 #include "persist/src/SqliteSchema.h"
 
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "persist/StoreError.h"
 #include "persist/src/SqliteFileCheck.h"
+#include "persist/src/SqliteLayout.h"
+#include "persist/src/SqliteSetUp.h"
 #include "persist/src/SqliteStatement.h"
 
 namespace kez::ctlrsvc::persistlib::sqliteschema {
 
 namespace {
-
-// Nodes form a tree under the root; an attribute keeps its kind and all its parts, and the
-// checks refuse a row that is not one whole text, flag or value record.
-constexpr const char* kSchema = R"sql(
-CREATE TABLE nodes (
-    key    INTEGER PRIMARY KEY,
-    parent INTEGER REFERENCES nodes (key),
-    id     INTEGER NOT NULL,
-    UNIQUE (parent, id)
-);
-INSERT INTO nodes (key, parent, id) VALUES (1, NULL, 0);
-CREATE TABLE attributes (
-    node      INTEGER NOT NULL REFERENCES nodes (key),
-    id        INTEGER NOT NULL,
-    kind      TEXT NOT NULL,
-    text      TEXT,
-    number    INTEGER,
-    type_code INTEGER,
-    PRIMARY KEY (node, id),
-    CHECK (CASE kind
-        WHEN 'text' THEN text IS NOT NULL AND number IS NULL AND type_code IS NULL
-        WHEN 'flag' THEN number IN (0, 1) AND text IS NULL AND type_code IS NULL
-        WHEN 'record' THEN text IS NOT NULL AND number IS NOT NULL AND type_code IS NOT NULL
-        ELSE 0 END)
-) WITHOUT ROWID;
-)sql";
 
 struct Identity {
     std::int64_t applicationId;
@@ -58,6 +36,9 @@ Identity identityOf(SqliteConnection& connection) {
 constexpr const char* kListSchema =
     "SELECT type || '|' || name || '|' || tbl_name || '|' || coalesce(sql, '') FROM sqlite_schema ORDER BY 1";
 
+// How SQLite's full check heads the findings in the main database.
+constexpr const char* kFindingHeading = "*** in database main ***\n";
+
 std::vector<std::string> schemaOf(SqliteConnection& connection) {
     SqliteStatement statement(connection, kListSchema);
     std::vector<std::string> objects;
@@ -65,14 +46,19 @@ std::vector<std::string> schemaOf(SqliteConnection& connection) {
     return objects;
 }
 
-// The schema exactly as this program lays it out, no table, column, trigger or view more.
-const std::vector<std::string>& ownSchema() {
-    static const std::vector<std::string> objects = [] {
+// The schema exactly as a version lays it out, no table, column, trigger or view more;
+// laid out once in memory when a store of that version is first met.
+const std::vector<std::string>& ownSchema(std::int64_t version) {
+    static std::mutex mutex;
+    static std::map<std::int64_t, std::vector<std::string>> laidOut;
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto found = laidOut.find(version);
+    if (found == laidOut.end()) {
         SqliteConnection scratch(":memory:", SqliteConnection::Access::Creating);
-        scratch.execute(kSchema);
-        return schemaOf(scratch);
-    }();
-    return objects;
+        scratch.execute(sqlitelayout::layoutOf(version)->schema.c_str());
+        found = laidOut.emplace(version, schemaOf(scratch)).first;
+    }
+    return found->second;
 }
 
 [[noreturn]] void refuse(const SqliteConnection& connection, const std::string& why) {
@@ -81,10 +67,8 @@ const std::vector<std::string>& ownSchema() {
 
 // A store of this schema, or StoreError.
 void acceptExisting(SqliteConnection& connection, const Identity& identity) {
-    if (identity.version != kVersion)
-        refuse(connection, "has schema version " + std::to_string(identity.version) + "; this program reads version " +
-                               std::to_string(kVersion));
-    if (schemaOf(connection) != ownSchema())
+    if (sqlitelayout::layoutOf(identity.version) == nullptr) refuse(connection, otherVersion(identity.version));
+    if (schemaOf(connection) != ownSchema(identity.version))
         refuse(connection, "is not a settings store: its tables are not those this program makes");
 }
 
@@ -98,6 +82,11 @@ bool isEmpty(const Identity& identity) { return identity.objects == 0 && identit
 
 }  // namespace
 
+std::string otherVersion(std::int64_t version) {
+    return "has schema version " + std::to_string(version) + "; this program reads versions " +
+           std::to_string(kOldestVersion) + " to " + std::to_string(kVersion);
+}
+
 bool holdsNothing(SqliteConnection& connection) {
     const Identity identity = identityOf(connection);
     return !isStore(identity) && isEmpty(identity);
@@ -110,8 +99,11 @@ void checkStore(SqliteConnection& connection) {
 }
 
 void checkPages(SqliteConnection& connection) {
-    const std::string verdict = connection.queryValue("PRAGMA integrity_check(1)");
-    if (verdict != "ok") refuse(connection, "is damaged (" + verdict + ")");
+    std::string verdict = connection.queryValue("PRAGMA integrity_check(1)");
+    if (verdict == "ok") return;
+    // Without the heading SQLite puts before a finding in one of the database's parts.
+    if (verdict.rfind(kFindingHeading, 0) == 0) verdict.erase(0, verdict.find('\n') + 1);
+    refuse(connection, "is damaged (" + verdict + ")");
 }
 
 bool openOrBeginCreation(SqliteConnection& connection) {
@@ -131,8 +123,25 @@ bool openOrBeginCreation(SqliteConnection& connection) {
         return false;
     }
     if (!isEmpty(identity)) refuseForeign(connection);
-    connection.execute(kSchema);
+    connection.execute(sqlitelayout::layoutOf(kVersion)->schema.c_str());
     return true;
+}
+
+void bringUpToDate(SqliteConnection& connection) {
+    if (identityOf(connection).version == kVersion) return;
+    // Another program may change the store over at this moment: look again under the lock.
+    connection.execute("BEGIN IMMEDIATE");
+    try {
+        if (identityOf(connection).version != kVersion) connection.execute(sqlitelayout::changeOverToNewest().c_str());
+        connection.execute("COMMIT");
+    } catch (const StoreError&) {
+        // The rows stay as they are, in the older tables.
+        try {
+            connection.execute("ROLLBACK");
+        } catch (const StoreError&) {
+            // The failure rolled the transaction back already.
+        }
+    }
 }
 
 void finishCreation(SqliteConnection& connection) {
@@ -141,9 +150,10 @@ void finishCreation(SqliteConnection& connection) {
     connection.execute(marks.c_str());
 }
 
-void useRollbackJournal(SqliteConnection& connection) {
-    const std::string mode = connection.queryValueWaiting("PRAGMA journal_mode = DELETE");
-    if (mode != "delete") refuse(connection, "cannot use a rollback journal (journal mode stays " + mode + ")");
+void useWriteAheadLog(SqliteConnection& connection) {
+    const std::string mode = connection.queryValueWaiting(sqlitesetup::kUseLog);
+    if (mode != sqlitesetup::kLogMode)
+        refuse(connection, "cannot keep a write-ahead log (journal mode stays " + mode + ")");
 }
 
 }  // namespace kez::ctlrsvc::persistlib::sqliteschema

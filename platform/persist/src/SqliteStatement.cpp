@@ -5,11 +5,15 @@
 namespace kez::ctlrsvc::persistlib {
 
 SqliteStatement::SqliteStatement(SqliteConnection& connection, const char* sql) : mConnection(connection), mSql(sql) {
-    const int code = sqlite3_prepare_v3(connection.handle(), sql, -1, SQLITE_PREPARE_PERSISTENT, &mHandle, nullptr);
+    // Preparing reads the schema, as a statement's first step reads the file.
+    const int code = connection.whileIndexIsRebuilt(
+        [&] { return sqlite3_prepare_v3(connection.handle(), sql, -1, SQLITE_PREPARE_PERSISTENT, &mHandle, nullptr); });
     if (code != SQLITE_OK) connection.raise(code, sql);
 }
 
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(mHandle); }
+
+int SqliteStatement::columns() const { return sqlite3_column_count(mHandle); }
 
 SqliteStatement::Run::~Run() {
     sqlite3_reset(mStatement.mHandle);
@@ -32,7 +36,8 @@ void SqliteStatement::Run::bind(const std::string& text) {
 void SqliteStatement::Run::bind(std::nullptr_t) { check(sqlite3_bind_null(mStatement.mHandle, mNextParameter++)); }
 
 bool SqliteStatement::Run::next() {
-    const int code = sqlite3_step(mStatement.mHandle);
+    // A step that fails resets the statement, which may then step again.
+    const int code = mStatement.mConnection.whileIndexIsRebuilt([&] { return sqlite3_step(mStatement.mHandle); });
     if (code == SQLITE_ROW) return true;
     if (code == SQLITE_DONE) return false;
     mStatement.mConnection.raise(code, mStatement.mSql);

@@ -51,6 +51,9 @@ public:
         int mNextParameter = 1;
     };
 
+    // How many columns each row has.
+    int columns() const;
+
     template <class... Values>
     Run run(const Values&... values) {
         return Run(*this, values...);

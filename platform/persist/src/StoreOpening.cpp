@@ -22,6 +22,8 @@ SqliteStore openSqliteStore(const std::string& path, StoreAccess access) {
     return SqliteStore{std::move(store), created};
 }
 
+void checkSqliteStore(const std::string& path) { SqliteBackend(path, StoreAccess::Reading).checkWhole(); }
+
 std::string defaultStorePath() {
     const char* named = std::getenv(kPathVariable);
     return named != nullptr && *named != '\0' ? named : kDefaultFile;

@@ -1,0 +1,26 @@
+// A durable write through the plug-in on the SQLite store against the disk's own durable
+// write beside it: setText446, which returns once its commit is on the disk, against a
+// 4 KiB block overwritten and synced with fdatasync in a file in the store's folder. Every
+// set writes a text that differs from the stored one, as every block write does.
+#include "Suites.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "DiskWrite.h"
+#include "Suite.h"
+
+namespace cs2bench {
+
+void registerDurableSetBenchmarks(BenchSession& session, const std::string& path) {
+    kez::ctlrsvc::cs2::IRemAccess* const access = &session.remAccess();
+    // Shared by the benchmarks' lambdas, which outlive this call; used by one thread at a time.
+    const auto disk = std::make_shared<DiskWrite>(std::filesystem::path(path).parent_path().string());
+    compareWithFloor(
+        "sqlite/durableSetText446", "SQLite durable set against the disk", ratioAtMost(1.30, AllocationRule::Unchecked),
+        [access] { access->setText446(kTexts[1]); }, [access](std::size_t i) { access->setText446(kTexts[i & 1]); },
+        [disk](std::size_t i) { disk->write(i); });
+}
+
+}  // namespace cs2bench
