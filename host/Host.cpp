@@ -16,6 +16,7 @@
 #include "diag/DiagnosticsControl.h"
 #include "lang/LangControl.h"
 #include "persist/PersistControl.h"
+#include "persist/StoreHistory.h"
 
 namespace cs2host {
 
@@ -37,6 +38,14 @@ public:
 };
 
 bool changesSettings(const Request& request) { return request.command->effect == Effect::Changes && !request.dryRun; }
+
+// What the store's history records as the command behind the changes: the command's name,
+// and the document an import takes.
+std::string recordedCommand(const Request& request) {
+    std::string command = request.command->name;
+    if (!request.file.empty()) command += ' ' + request.file;
+    return command;
+}
 
 // Standard output, flushed: the data a command printed reached it, or HostError (Failure).
 // After a change was committed, only a warning: the exit code says what became of the change.
@@ -63,6 +72,7 @@ ExitCode run(const Request& request) {
     if (request.trace) kez::diag::setTraceLevel(kTraceLevel);
     PluginLibrary plugin(request.plugin);
     kez::iface::vel2::IModule& module = plugin.module(kez::ctlrsvc::cs2::kModuleName);
+    if (changesSettings(request)) kez::ctlrsvc::persistlib::setChangeCommand(recordedCommand(request));
     const StoreChoice choice(openStore(request.store, changesSettings(request), request.verbose, std::cerr));
     if (const auto* drives = std::get_if<DrivesModule>(&command.run))
         return (*drives)(request, plugin, module, std::cout);

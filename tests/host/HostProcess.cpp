@@ -72,9 +72,13 @@ HostProcess::HostProcess(const std::vector<std::string>& arguments, const std::f
                          const HostOptions& options)
     : mOut(outputFile("out")), mErr(outputFile("err")) {
     std::vector<std::string> argv;
+    if (options.fileSizeLimit != 0)
+        // Ignored, the signal a write past the limit raises leaves the write to fail instead.
+        argv = {"/bin/sh", "-c", "trap '' XFSZ; exec \"$0\" \"$@\"", "/usr/bin/prlimit",
+                "--fsize=" + std::to_string(options.fileSizeLimit)};
     if (options.asNobody) {
         const std::string id = std::to_string(kNobody);
-        argv = {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"};
+        argv.insert(argv.end(), {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"});
     }
     argv.push_back(besideTests(CS2_HOST_FILE).string());
     argv.insert(argv.end(), arguments.begin(), arguments.end());

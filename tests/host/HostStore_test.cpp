@@ -39,7 +39,7 @@ TEST_F(HostStore, KeepsEachRecordWholeInTheFileWithItsLogBesideIt) {
               "381|record|COLORMODE_MONOCHROME|1|99\n446|text|sRGB|NULL|NULL\n"
               "449|record|INTENT_SATURATION|4|94\n485|flag|NULL|1|NULL\n");
     EXPECT_EQ(runSql(store(), "PRAGMA journal_mode"), "wal\n");
-    EXPECT_EQ(runSql(store(), "PRAGMA user_version"), "2\n");
+    EXPECT_EQ(runSql(store(), "PRAGMA user_version"), "3\n");
 }
 
 // A store the first schema's program wrote (with a rollback journal, its key as the table):
@@ -52,14 +52,47 @@ TEST_F(HostStore, AStoreOfTheFirstSchemaIsReadAsItIsAndChangedOverByItsFirstWrit
     const std::string settings = exported();
     EXPECT_THAT(settings, HasSubstr("\"text446\": \"Fogra 39 Gr\xc3\xbcn\""));
     EXPECT_EQ(contentsOf(directory()), before);
-    const HostResult set = host({"set", "flag485=on"});
+    const HostResult set = host({"set", "flag485=off"});
     ASSERT_EQ(set.exitCode, 0) << set.err;
-    EXPECT_EQ(runSql(store(), "PRAGMA user_version"), "2\n");
+    EXPECT_EQ(runSql(store(), "PRAGMA user_version"), "3\n");
     EXPECT_EQ(runSql(store(), "SELECT count(*) FROM sqlite_schema WHERE sql LIKE '%WITHOUT ROWID%'"), "0\n");
+    EXPECT_EQ(runSql(store(), "SELECT command, id, old_number, new_number FROM history"), "set|485|1|0\n");
     nlohmann::json changed = nlohmann::json::parse(settings);
-    changed["settings"]["flag485"] = true;
+    changed["settings"]["flag485"] = false;
     EXPECT_EQ(nlohmann::json::parse(exported()), changed);
     EXPECT_EQ(host({"check"}).exitCode, 0);
+}
+
+// A store the previous schema's program wrote: read as it is, and changed over in place by
+// the first write, in the transaction of its own that precedes the write, which the new
+// history then holds alone.
+TEST_F(HostStore, AStoreOfThePreviousSchemaIsChangedOverInPlaceByItsFirstWrite) {
+    std::filesystem::copy_file("fuzz/corpus/store_file/store-of-version-2", store());
+    ASSERT_EQ(runSql(store(), "PRAGMA user_version"), "2\n");
+    const std::string settings = exported();
+    const HostResult set = host({"set", "text447=Gray"});
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    EXPECT_EQ(runSql(store(), "PRAGMA user_version"), "3\n");
+    EXPECT_EQ(runSql(store(), "SELECT command, id, old_kind, old_text, new_kind, new_text FROM history"),
+              "set|447|text||text|Gray\n");
+    nlohmann::json changed = nlohmann::json::parse(settings);
+    changed["settings"]["text447"] = "Gray";
+    EXPECT_EQ(nlohmann::json::parse(exported()), changed);
+    EXPECT_EQ(host({"check"}).exitCode, 0);
+}
+
+// No file may grow, so the change-over's new tables cannot be written: the write is refused
+// and the store left byte for byte as it was, with nothing beside it.
+TEST_F(HostStore, AChangeOverThatCannotBeWrittenLeavesTheStoreByteForByte) {
+    std::filesystem::copy_file("fuzz/corpus/store_file/store-of-version-2", store());
+    const auto before = contentsOf(directory());
+    cs2hosttest::HostOptions limited;
+    limited.fileSizeLimit = std::filesystem::file_size(store());
+    const HostResult set = host({"set", "text447=Gray"}, limited);
+    EXPECT_EQ(set.exitCode, 1);
+    EXPECT_THAT(set.err, HasSubstr("could not be changed over to schema version 3"));
+    EXPECT_EQ(contentsOf(directory()), before);
+    ASSERT_EQ(host({"set", "text447=Gray"}).exitCode, 0) << "without the limit the same write goes through";
 }
 
 struct Untranslatable {
@@ -187,7 +220,7 @@ void makeStore(const HostFixture& fixture, const std::filesystem::path&) {
 
 void writeLaterSchema(const HostFixture& fixture, const std::filesystem::path& path) {
     makeStore(fixture, path);
-    runSql(path, "PRAGMA user_version = 3");
+    runSql(path, "PRAGMA user_version = 4");
 }
 
 // Overwrites the header of the b-tree page that holds the attributes.
@@ -216,7 +249,7 @@ void runSqlKeepingLog(const std::filesystem::path& path, const std::string& sql)
 
 void writeLaterSchemaInItsLog(const HostFixture& fixture, const std::filesystem::path& path) {
     makeStore(fixture, path);
-    runSqlKeepingLog(path, "PRAGMA user_version = 3");
+    runSqlKeepingLog(path, "PRAGMA user_version = 4");
     ASSERT_TRUE(std::filesystem::exists(path.string() + "-wal"));
 }
 
@@ -370,9 +403,9 @@ const RefusedFile kRefusedFiles[] = {
     {"DatabaseOfAnotherProgram", &writeOtherDatabase, "is an SQLite database of another program"},
     {"DatabaseOfAnotherProgramWithPendingJournal", &writeOtherDatabaseWithPendingJournal,
      "is an SQLite database of another program"},
-    {"StoreOfALaterSchema", &writeLaterSchema, "has schema version 3; this program reads versions 1 to 2"},
+    {"StoreOfALaterSchema", &writeLaterSchema, "has schema version 4; this program reads versions 1 to 3"},
     {"StoreOfALaterSchemaInItsLog", &writeLaterSchemaInItsLog,
-     "has schema version 3; this program reads versions 1 to 2"},
+     "has schema version 4; this program reads versions 1 to 3"},
     {"DamagedStore", &damage, "is damaged"},
     {"StoreWithATrigger", &addTrigger, kForeignSchema},
     {"StoreWhoseJournalRestoresATrigger", &writeStoreWhoseJournalRestoresATrigger, kForeignSchema},

@@ -219,6 +219,36 @@ void SqliteBackend::writeLookedAt(Write write) {
     }
 }
 
+template <class Text, class Number, class TypeCode>
+void SqliteBackend::writeAttribute(NodeKey node, std::int32_t id, const char* kind, const Text& text,
+                                   const Number& number, const TypeCode& typeCode) {
+    // A store being made is filled before it is marked with its version: its factory
+    // settings are where the history starts, not a change.
+    if (mMarks.schemaVersion != 0 && !history().record(node, id, kind, text, number, typeCode)) return;
+    mWriteAttribute.execute(node, id, kind, text, number, typeCode);
+}
+
+SqliteHistory& SqliteBackend::history() {
+    if (mHistory) return *mHistory;
+    const std::int64_t version = marks().schemaVersion;
+    if (version != sqliteschema::kVersion)
+        throw StoreError(storeNamed(path()) + " keeps no history: it " + sqliteschema::otherVersion(version));
+    mHistory = std::make_unique<SqliteHistory>(mConnection);
+    return *mHistory;
+}
+
+std::vector<Change> SqliteBackend::readHistory(const HistoryQuery& query) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (!mHistory && marks().schemaVersion < sqliteschema::kVersion) return {};
+    return history().read(query);
+}
+
+RecordedValue SqliteBackend::readStored(NodeKey node, std::int32_t id) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (node == kMissingNode) return {};
+    return history().stored(node, id);
+}
+
 void SqliteBackend::checkWhole() {
     std::lock_guard<std::mutex> lock(mMutex);
     sqliteschema::checkPages(mConnection);
@@ -297,18 +327,17 @@ std::string SqliteBackend::getString(NodeKey node, std::int32_t id) { return rea
 
 void SqliteBackend::setRecord(NodeKey node, std::int32_t id, const RemAttributeValue& record) {
     std::lock_guard<std::mutex> lock(mMutex);
-    writeLookedAt(
-        [&] { mWriteAttribute.execute(node, id, kKindRecord, record.mText, record.mEnumValue, record.mValueType); });
+    writeLookedAt([&] { writeAttribute(node, id, kKindRecord, record.mText, record.mEnumValue, record.mValueType); });
 }
 
 void SqliteBackend::setString(NodeKey node, std::int32_t id, const std::string& text) {
     std::lock_guard<std::mutex> lock(mMutex);
-    writeLookedAt([&] { mWriteAttribute.execute(node, id, kKindText, text, nullptr, nullptr); });
+    writeLookedAt([&] { writeAttribute(node, id, kKindText, text, nullptr, nullptr); });
 }
 
 void SqliteBackend::setBool(NodeKey node, std::int32_t id, bool flag) {
     std::lock_guard<std::mutex> lock(mMutex);
-    writeLookedAt([&] { mWriteAttribute.execute(node, id, kKindFlag, nullptr, flag ? 1 : 0, nullptr); });
+    writeLookedAt([&] { writeAttribute(node, id, kKindFlag, nullptr, flag ? 1 : 0, nullptr); });
 }
 
 void SqliteBackend::beginTransaction() {

@@ -10,8 +10,10 @@
 
 #include "persist/PersistControl.h"
 #include "persist/StoreBackend.h"
+#include "persist/StoreHistory.h"
 #include "persist/src/SqliteConnection.h"
 #include "persist/src/SqliteFileCheck.h"
+#include "persist/src/SqliteHistory.h"
 #include "persist/src/SqlitePrivateCopy.h"
 #include "persist/src/SqliteStatement.h"
 
@@ -44,6 +46,10 @@ public:
     // it (opening only checks what lookups need); reads the whole file.
     void checkWhole();
     const std::string& path() const noexcept { return mConnection.path(); }
+    // The recorded changes that match query; none for a store of an older schema.
+    std::vector<Change> readHistory(const HistoryQuery& query);
+    // The attribute's value as stored, whole; StoreError for a store of an older schema.
+    RecordedValue readStored(NodeKey node, std::int32_t id);
 
     NodeKey rootKey() override;
     NodeKey child(NodeKey parent, std::int32_t id) override;
@@ -117,6 +123,14 @@ private:
     // Runs write in a transaction of its own, looked at again first, unless one is open.
     template <class Write>
     void writeLookedAt(Write write);
+    // Writes an attribute (each part a value or nullptr) and records the change in the
+    // history, unless it holds the value already. Call under mMutex, in a transaction.
+    template <class Text, class Number, class TypeCode>
+    void writeAttribute(NodeKey node, std::int32_t id, const char* kind, const Text& text, const Number& number,
+                        const TypeCode& typeCode);
+    // The history of a store of the newest schema, prepared on first use; StoreError for a
+    // store of an older one. Call under mMutex.
+    SqliteHistory& history();
 
     std::mutex mMutex;
     NewFileGuard mNewFile;
@@ -136,6 +150,7 @@ private:
     SqliteStatement mSelectSchemaVersion;
     SqliteStatement mSelectApplicationId;
     Marks mMarks;
+    std::unique_ptr<SqliteHistory> mHistory;
 };
 
 }  // namespace kez::ctlrsvc::persistlib

@@ -1,5 +1,6 @@
 #include "persist/src/SqliteLayout.h"
 
+#include "persist/StoreHistory.h"
 #include "persist/src/SqliteSchema.h"
 
 namespace kez::ctlrsvc::persistlib::sqlitelayout {
@@ -40,6 +41,42 @@ std::string attributes(const char* key, const char* table) {
     return std::string(kAttributesBeforeKey) + key + kAttributesAfterKey + table + ";\n";
 }
 
+// Every change of an attribute, in commit order: when (UTC, ms), who made it, which
+// attribute, and its value before and after, whole (an absent one all null). seq is never
+// given twice, also after the oldest changes are pruned. The bounds row says how many
+// changes and how many days the store keeps at least.
+constexpr const char* kHistory = R"sql(
+CREATE TABLE history (
+    seq            INTEGER PRIMARY KEY AUTOINCREMENT,
+    at_ms          INTEGER NOT NULL,
+    program        TEXT NOT NULL,
+    pid            INTEGER NOT NULL,
+    uid            INTEGER NOT NULL,
+    user           TEXT NOT NULL,
+    command        TEXT NOT NULL,
+    node           INTEGER NOT NULL,
+    id             INTEGER NOT NULL,
+    old_kind       TEXT,
+    old_text       TEXT,
+    old_number     INTEGER,
+    old_type_code  INTEGER,
+    new_kind       TEXT NOT NULL,
+    new_text       TEXT,
+    new_number     INTEGER,
+    new_type_code  INTEGER
+);
+CREATE INDEX history_by_time ON history (at_ms);
+CREATE TABLE history_bounds (
+    changes INTEGER NOT NULL CHECK (changes >= 0),
+    days    INTEGER NOT NULL CHECK (days >= 0)
+);
+)sql";
+
+std::string historyBounds() {
+    return "INSERT INTO history_bounds (changes, days) VALUES (" + std::to_string(kKeptChanges) + ", " +
+           std::to_string(kKeptDays) + ");\n";
+}
+
 // A table's keys read without an index come in its own b-tree's order, an index's keys
 // read through it (the index holds them all) in the index's order.
 constexpr const char* kNodesByKey = "SELECT key FROM nodes NOT INDEXED";
@@ -62,29 +99,43 @@ std::string unmatched(const std::string& table, const std::string& index, const 
 
 const Layout* layoutOf(std::int64_t version) {
     // In version 1 a lookup that passes a row on its way through the attributes' key reads
-    // all of the row, a long text too; version 2 looks the key up in an index that holds it alone.
+    // all of the row, a long text too; version 2 looks the key up in an index that holds it
+    // alone; version 3 adds the history, which no lookup of a value goes through, so that
+    // opening does not read it (the full check does).
+    static const std::string unmatchedNodes =
+        unmatched("nodes", "sqlite_autoindex_nodes_1", "key", "t.parent IS i.parent AND t.id IS i.id");
+    static const std::string unmatchedAttributes =
+        unmatched("attributes", "sqlite_autoindex_attributes_1", "rowid", "t.node IS i.node AND t.id IS i.id");
     static const Layout layouts[] = {
         {kNodes + attributes("PRIMARY KEY (node, id)", " WITHOUT ROWID"),
          {kNodesByKey, kNodesByParent, kAttributesByKey},
-         {unmatched("nodes", "sqlite_autoindex_nodes_1", "key", "t.parent IS i.parent AND t.id IS i.id")}},
+         {unmatchedNodes}},
         {kNodes + attributes("UNIQUE (node, id)", ""),
          {kNodesByKey, kNodesByParent, kAttributesByRow, kAttributesByIndex},
-         {unmatched("nodes", "sqlite_autoindex_nodes_1", "key", "t.parent IS i.parent AND t.id IS i.id"),
-          unmatched("attributes", "sqlite_autoindex_attributes_1", "rowid", "t.node IS i.node AND t.id IS i.id")}},
+         {unmatchedNodes, unmatchedAttributes}},
+        {kNodes + attributes("UNIQUE (node, id)", "") + kHistory + historyBounds(),
+         {kNodesByKey, kNodesByParent, kAttributesByRow, kAttributesByIndex},
+         {unmatchedNodes, unmatchedAttributes}},
     };
     static_assert(sizeof layouts / sizeof layouts[0] == sqliteschema::kVersion - sqliteschema::kOldestVersion + 1);
     if (version < sqliteschema::kOldestVersion || version > sqliteschema::kVersion) return nullptr;
     return &layouts[version - sqliteschema::kOldestVersion];
 }
 
-const std::string& changeOverToNewest() {
-    static const std::string sql = "ALTER TABLE attributes RENAME TO attributes_before; " +
-                                   attributes("UNIQUE (node, id)", "") +
-                                   "INSERT INTO attributes (node, id, kind, text, number, type_code) "
-                                   "SELECT node, id, kind, text, number, type_code FROM attributes_before; "
-                                   "DROP TABLE attributes_before; PRAGMA user_version = " +
-                                   std::to_string(sqliteschema::kVersion) + ";";
-    return sql;
+std::string changeOverToNewest(std::int64_t version) {
+    // Each step changes a store of one version over to the next.
+    static const std::string steps[] = {
+        "ALTER TABLE attributes RENAME TO attributes_before; " + attributes("UNIQUE (node, id)", "") +
+            "INSERT INTO attributes (node, id, kind, text, number, type_code) "
+            "SELECT node, id, kind, text, number, type_code FROM attributes_before; "
+            "DROP TABLE attributes_before;",
+        kHistory + historyBounds(),
+    };
+    static_assert(sizeof steps / sizeof steps[0] == sqliteschema::kVersion - sqliteschema::kOldestVersion);
+    std::string sql;
+    for (std::int64_t from = version; from < sqliteschema::kVersion; ++from)
+        sql += steps[from - sqliteschema::kOldestVersion];
+    return sql + "PRAGMA user_version = " + std::to_string(sqliteschema::kVersion) + ";";
 }
 
 }  // namespace kez::ctlrsvc::persistlib::sqlitelayout

@@ -1,6 +1,6 @@
 // The tables each schema version of a settings store holds, as the SQL that makes them:
 // what a version makes, how its b-trees are read in order, and how a store of the
-// oldest version changes over to the newest. Built once on first use, read-only afterwards; any thread.
+// older version changes over to the newest. Built once on first use, read-only afterwards; any thread.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +22,9 @@ struct Layout {
 // The layout of a schema version from sqliteschema::kOldestVersion to kVersion, or null.
 const Layout* layoutOf(std::int64_t version);
 
-// Run in a write transaction on a store of the oldest version: keeps the same nodes and
-// attributes in the newest version's tables and marks the store with that version.
-const std::string& changeOverToNewest();
+// Run in a write transaction on a store of an older version: keeps the same nodes and
+// attributes in the newest version's tables, adds what the newer versions keep, and marks
+// the store with the newest version.
+std::string changeOverToNewest(std::int64_t version);
 
 }  // namespace kez::ctlrsvc::persistlib::sqlitelayout

@@ -132,15 +132,17 @@ void bringUpToDate(SqliteConnection& connection) {
     // Another program may change the store over at this moment: look again under the lock.
     connection.execute("BEGIN IMMEDIATE");
     try {
-        if (identityOf(connection).version != kVersion) connection.execute(sqlitelayout::changeOverToNewest().c_str());
+        const std::int64_t version = identityOf(connection).version;
+        if (version != kVersion) connection.execute(sqlitelayout::changeOverToNewest(version).c_str());
         connection.execute("COMMIT");
-    } catch (const StoreError&) {
-        // The rows stay as they are, in the older tables.
+    } catch (const StoreError& failure) {
         try {
             connection.execute("ROLLBACK");
         } catch (const StoreError&) {
             // The failure rolled the transaction back already.
         }
+        refuse(connection, "could not be changed over to schema version " + std::to_string(kVersion) +
+                               ", so it is left as it was: " + failure.what());
     }
 }
 

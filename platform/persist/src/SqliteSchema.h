@@ -14,7 +14,7 @@ namespace kez::ctlrsvc::persistlib::sqliteschema {
 constexpr std::int32_t kApplicationId = 0x43533252;
 // The schema version this program makes, and the oldest it reads (a write changes a store
 // of it over to kVersion).
-constexpr std::int32_t kVersion = 2;
+constexpr std::int32_t kVersion = 3;
 constexpr std::int32_t kOldestVersion = 1;
 // The root node's key: the schema makes the root as node 1.
 constexpr std::int64_t kRootKey = 1;
@@ -28,8 +28,9 @@ std::string otherVersion(std::int64_t version);
 // StoreError, and nothing has then been written.
 bool openOrBeginCreation(SqliteConnection& connection);
 
-// Changes a store of an older schema over to the newest in one transaction; one whose rows
-// do not all fit the newest tables (a file changed by other hands) stays as it is.
+// Changes a store of an older schema over to the newest in one transaction. Where that fails
+// (rows that do not fit the newest tables, a full disk), raises StoreError and leaves the
+// store as it was: a writer cannot keep the history in an older schema.
 void bringUpToDate(SqliteConnection& connection);
 
 // Whether the database holds nothing at all yet (an empty file does not).

@@ -18,6 +18,38 @@ inline constexpr const char* kWriteAttribute =
     "INSERT INTO attributes (node, id, kind, text, number, type_code) VALUES (?1, ?2, ?3, ?4, ?5, ?6) "
     "ON CONFLICT (node, id) DO UPDATE SET kind = excluded.kind, text = excluded.text, number = excluded.number, "
     "type_code = excluded.type_code";
+// The history of a change, written before the change itself in the same transaction: ?1 when
+// (UTC ms), ?2 program, ?3 pid, ?4 uid, ?5 user, ?6 command, ?7 node key, ?8 attribute id,
+// ?9 kind, ?10 text, ?11 number, ?12 type code of the new value; the old one is read from the
+// attribute. Inserts nothing where the attribute holds the new value already.
+inline constexpr const char* kRecordChange =
+    "INSERT INTO history (at_ms, program, pid, uid, user, command, node, id, old_kind, old_text, old_number, "
+    "old_type_code, new_kind, new_text, new_number, new_type_code) "
+    "SELECT ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, a.kind, a.text, a.number, a.type_code, ?9, ?10, ?11, ?12 "
+    "FROM (SELECT 1) LEFT JOIN attributes AS a ON a.node = ?7 AND a.id = ?8 "
+    "WHERE a.kind IS NOT ?9 OR a.text IS NOT ?10 OR a.number IS NOT ?11 OR a.type_code IS NOT ?12";
+// ?1 now (UTC ms): removes the changes that are both beyond the number the store keeps and
+// older than the days it keeps; found through the index of the times.
+inline constexpr const char* kPruneHistory =
+    "DELETE FROM history WHERE at_ms < ?1 - (SELECT days FROM history_bounds) * 86400000 "
+    "AND seq <= (SELECT max(seq) FROM history) - (SELECT changes FROM history_bounds)";
+// ?1 only after this seq, ?2 only at or after this time, ?3 the attribute ids wanted as
+// ",446,449," (empty: all), ?4 at most this many (-1: all): seq, at_ms, program, pid, uid,
+// user, command, node key, node id, attribute id, then kind, text, number and type code of
+// the value before and of the value after. Newest first, or oldest first.
+#define CS2_SELECT_HISTORY(ORDER)                                                                                 \
+    "SELECT h.seq, h.at_ms, h.program, h.pid, h.uid, h.user, h.command, h.node, coalesce(n.id, 0), h.id, "        \
+    "h.old_kind, h.old_text, h.old_number, h.old_type_code, h.new_kind, h.new_text, h.new_number, "               \
+    "h.new_type_code FROM history AS h LEFT JOIN nodes AS n ON n.key = h.node "                                   \
+    "WHERE h.seq > ?1 AND h.at_ms >= ?2 AND (?3 = '' OR instr(?3, ',' || h.id || ',') > 0) ORDER BY h.seq " ORDER \
+    " LIMIT ?4"
+inline constexpr const char* kSelectHistoryNewestFirst = CS2_SELECT_HISTORY("DESC");
+inline constexpr const char* kSelectHistoryOldestFirst = CS2_SELECT_HISTORY("ASC");
+#undef CS2_SELECT_HISTORY
+// ?1 node key, ?2 attribute id: the attribute's kind, text, number and type code, as stored.
+inline constexpr const char* kSelectStored =
+    "SELECT kind, text, number, type_code FROM attributes WHERE node = ?1 AND id = ?2";
+
 // A write takes the write lock at once, so that it never fails half way for want of it.
 inline constexpr const char* kBeginWrite = "BEGIN IMMEDIATE";
 inline constexpr const char* kBeginRead = "BEGIN";
