@@ -1,6 +1,7 @@
 // The SQLite store: a text get and set through the plug-in's published instance against the
 // statements the store prepares, run directly on a connection of the bench's own with the
-// same journal mode and synchronisation. Every set writes a text that differs from the
+// same journal mode and synchronisation; the set also records the change in the store's
+// history, the floor's upsert writes the value alone. Every set writes a text that differs from the
 // stored one (each repetition starts from the text its second write writes); before each
 // repetition of a get, another process writes a new text, which the plug-in's next read
 // must return.
@@ -62,7 +63,7 @@ void registerSqliteBenchmarks(BenchSession& session, const std::string& path) {
         [raw, node](std::size_t) { benchmark::DoNotOptimize(raw->selectText(node, kTextAttribute)); });
     const auto storeSecondText = [access] { access->setText446(kTexts[1]); };
     compareWithFloor(
-        "sqlite/setText446", "SQLite text set (setText446)", ratioAtMost(1.10, AllocationRule::Unchecked),
+        "sqlite/setText446", "SQLite text set with history (setText446)", ratioAtMost(1.15, AllocationRule::Unchecked),
         storeSecondText, [access](std::size_t i) { access->setText446(kTexts[i & 1]); },
         [raw, node](std::size_t i) { raw->upsertText(node, kTextAttribute, kTexts[i & 1]); });
 }

@@ -1,6 +1,7 @@
 // A writer killed with SIGKILL at random moments, over and over: after each kill the store
 // opens, passes SQLite's integrity check, and holds the last write the writer acknowledged
-// (or the one it was making when it died), never an older one.
+// (or the one it was making when it died), never an older one, and the history's last
+// change is that write.
 #include <gmock/gmock.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "persist/PersistControl.h"
+#include "persist/StoreHistory.h"
 #include "support/ScratchDirectory.h"
 #include "support/StoreIntegrity.h"
 
@@ -28,12 +30,31 @@ std::string besideThisProgram(const std::string& name) {
     return program.substr(0, program.rfind('/') + 1) + name;
 }
 
+// The number stored in text446, and the history's last change, which must be the write
+// that stored it: made by the writer through the plug-in, from the number before.
 long storedNumber(const std::string& path) {
-    const auto opened = kez::ctlrsvc::persistlib::openSqliteStore(path).backend;
+    using namespace kez::ctlrsvc::persistlib;
+    const auto opened = openSqliteStore(path).backend;
     auto& store = *opened;
     const auto node = store.child(store.child(store.rootKey(), 171), 134);
     const std::string text = store.getString(node, 446);
-    return text.empty() ? 0 : std::stol(text);
+    const long number = text.empty() ? 0 : std::stol(text);
+    HistoryQuery last;
+    last.limit = 1;
+    const std::vector<Change> changes = readHistory(store, last);
+    if (number == 0) {
+        EXPECT_TRUE(changes.empty());
+        return number;
+    }
+    EXPECT_EQ(changes.size(), 1u);
+    if (changes.empty()) return number;
+    const Change& change = changes.front();
+    EXPECT_EQ(change.attribute, 446);
+    EXPECT_EQ(change.after.text, text);
+    EXPECT_EQ(change.before.text, number == 1 ? "" : std::to_string(number - 1));
+    EXPECT_EQ(change.program, "cs2_crash_writer");
+    EXPECT_EQ(change.command, "");
+    return number;
 }
 
 // Starts the writer, lets it acknowledge `acks` writes, waits a little more, kills it, and

@@ -18,10 +18,17 @@ namespace kez::ctlrsvc::persistlib {
 
 class SqliteHistory {
 public:
+    // Every kPruneEvery-th change prunes, up to kPrunedAtOnce changes: twice as many as come
+    // meanwhile, so that a store beyond its bounds comes back within them, and the pages of
+    // the oldest changes are written once for many changes, not with each.
+    static constexpr std::int64_t kPruneEvery = 64;
+    static constexpr std::int64_t kPrunedAtOnce = 2 * kPruneEvery;
+
     explicit SqliteHistory(SqliteConnection& connection);
 
     // Records that attribute id of node now takes the value of kind with these parts (each
-    // a value or nullptr), and prunes; false, recording nothing, where it holds that already.
+    // a value or nullptr), pruning now and then; false, recording nothing, where it holds
+    // that already.
     // Call inside the write transaction that then writes the value.
     template <class Text, class Number, class TypeCode>
     bool record(NodeKey node, std::int32_t id, const char* kind, const Text& text, const Number& number,
@@ -31,7 +38,7 @@ public:
         mRecord.execute(now, author.program, static_cast<std::int64_t>(::getpid()), author.uid, author.user,
                         changeCommand(), node, id, kind, text, number, typeCode);
         if (sqlite3_changes(mConnection.handle()) == 0) return false;
-        mPrune.execute(now);
+        if (sqlite3_last_insert_rowid(mConnection.handle()) % kPruneEvery == 0) mPrune.execute(now, kPrunedAtOnce);
         return true;
     }
 

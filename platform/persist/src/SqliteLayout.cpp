@@ -42,12 +42,13 @@ std::string attributes(const char* key, const char* table) {
 }
 
 // Every change of an attribute, in commit order: when (UTC, ms), who made it, which
-// attribute, and its value before and after, whole (an absent one all null). seq is never
-// given twice, also after the oldest changes are pruned. The bounds row says how many
-// changes and how many days the store keeps at least.
+// attribute, and its value before and after, whole (an absent one all null). seq grows with
+// each change (only the oldest are ever pruned, so none is given twice). The bounds row says
+// how many changes and how many days the store keeps at least. No index: a change writes
+// the table's last page and its attribute's page, and nothing else.
 constexpr const char* kHistory = R"sql(
 CREATE TABLE history (
-    seq            INTEGER PRIMARY KEY AUTOINCREMENT,
+    seq            INTEGER PRIMARY KEY,
     at_ms          INTEGER NOT NULL,
     program        TEXT NOT NULL,
     pid            INTEGER NOT NULL,
@@ -65,7 +66,6 @@ CREATE TABLE history (
     new_number     INTEGER,
     new_type_code  INTEGER
 );
-CREATE INDEX history_by_time ON history (at_ms);
 CREATE TABLE history_bounds (
     changes INTEGER NOT NULL CHECK (changes >= 0),
     days    INTEGER NOT NULL CHECK (days >= 0)

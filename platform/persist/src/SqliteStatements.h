@@ -28,15 +28,18 @@ inline constexpr const char* kRecordChange =
     "SELECT ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, a.kind, a.text, a.number, a.type_code, ?9, ?10, ?11, ?12 "
     "FROM (SELECT 1) LEFT JOIN attributes AS a ON a.node = ?7 AND a.id = ?8 "
     "WHERE a.kind IS NOT ?9 OR a.text IS NOT ?10 OR a.number IS NOT ?11 OR a.type_code IS NOT ?12";
-// ?1 now (UTC ms): removes the changes that are both beyond the number the store keeps and
-// older than the days it keeps; found through the index of the times.
+// ?1 now (UTC ms), ?2 how many: of the ?2 oldest changes by seq (the oldest by time too,
+// unless the clock went back), removes those that are both beyond the number the store keeps
+// and older than the days it keeps.
 inline constexpr const char* kPruneHistory =
-    "DELETE FROM history WHERE at_ms < ?1 - (SELECT days FROM history_bounds) * 86400000 "
-    "AND seq <= (SELECT max(seq) FROM history) - (SELECT changes FROM history_bounds)";
+    "DELETE FROM history WHERE seq IN (SELECT seq FROM history ORDER BY seq LIMIT ?2) "
+    "AND seq <= (SELECT max(seq) FROM history) - (SELECT changes FROM history_bounds) "
+    "AND at_ms < ?1 - (SELECT days FROM history_bounds) * 86400000";
 // ?1 only after this seq, ?2 only at or after this time, ?3 the attribute ids wanted as
 // ",446,449," (empty: all), ?4 at most this many (-1: all): seq, at_ms, program, pid, uid,
 // user, command, node key, node id, attribute id, then kind, text, number and type code of
-// the value before and of the value after. Newest first, or oldest first.
+// the value before and of the value after. Newest first, or oldest first, in the order of
+// seq.
 #define CS2_SELECT_HISTORY(ORDER)                                                                                 \
     "SELECT h.seq, h.at_ms, h.program, h.pid, h.uid, h.user, h.command, h.node, coalesce(n.id, 0), h.id, "        \
     "h.old_kind, h.old_text, h.old_number, h.old_type_code, h.new_kind, h.new_text, h.new_number, "               \
