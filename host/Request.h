@@ -17,6 +17,7 @@ struct Request {
     bool trace = false;
     bool verbose = false;  // say which store is used
     bool json = false;
+    bool value = false;  // get --value: the value alone
     // Setting names (get, describe, reset) or NAME=VALUE assignments (set).
     std::vector<std::string> arguments;
     bool all = false;     // reset --all

@@ -167,6 +167,25 @@ TEST_P(HostUntranslatable, GetAsJsonGivesTheReportAsAnErrorObject) {
     EXPECT_THAT(error.at("operation").get<std::string>(), HasSubstr(GetParam().function));
 }
 
+TEST_P(HostUntranslatable, GetValuePrintsNothingButTheReport) {
+    const HostResult got = host({"get", GetParam().setting, "--value"});
+    expectReport(got);
+    EXPECT_EQ(got.out, "");
+}
+
+TEST_P(HostUntranslatable, ImportAsJsonGivesTheReportInPlaceOfTheValueBefore) {
+    const std::filesystem::path file = directory() / "import.json";
+    std::ofstream(file) << nlohmann::json{
+        {"format", "cs2-settings"}, {"version", 1}, {"settings", {{GetParam().setting, 0}}}};
+    const HostResult imported = host({"import", file.string(), "--json"});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    const nlohmann::json entry = nlohmann::json::parse(imported.out).at("settings").at(0);
+    EXPECT_EQ(entry.at("changed"), true);
+    EXPECT_FALSE(entry.contains("before"));
+    EXPECT_EQ(entry.at("error").at("message"), GetParam().message);
+    EXPECT_EQ(entry.at("after"), nlohmann::json::parse(host({"get", GetParam().setting, "--json"}).out).at("value"));
+}
+
 TEST_P(HostUntranslatable, ExportWritesNoDocument) {
     const std::filesystem::path file = directory() / "exported.json";
     expectReport(host({"export", file.string()}));
