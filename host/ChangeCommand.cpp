@@ -2,6 +2,7 @@
 
 #include "Failures.h"
 
+#include "ChangeLine.h"
 #include "Reading.h"
 #include "ReadingOutput.h"
 #include "Values.h"
@@ -13,26 +14,12 @@ namespace {
 
 using kez::ctlrsvc::persistlib::StoreTransaction;
 
-// A value longer than this is shown by its start and its length.
-constexpr std::size_t kLongestShown = 80;
-
-std::string shortened(std::string shown) {
-    if (shown.size() <= kLongestShown) return shown;
-    const std::size_t length = shown.size();
-    std::size_t cut = kLongestShown;
-    // Not inside a character: back to the first byte of a UTF-8 sequence.
-    while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
-    shown.resize(cut);
-    return shown + "... (" + std::to_string(length) + " bytes)";
-}
-
 bool changes(const Reading& before, const Change& change) { return before.value != change.value; }
 
 // "name: old -> new", or nothing when the value stays as it was.
 std::string changeLine(const Reading& before, const Change& change) {
     if (!changes(before, change)) return {};
-    return change.setting->name + std::string(": ") + shortened(shownValue(before)) + " -> " +
-           shortened(formatValue(*change.setting, change.value)) + '\n';
+    return settingChangeLine(change.setting->name, shownValue(before), formatValue(*change.setting, change.value));
 }
 
 // {"store", "dryRun", "changed", "settings": [{"name", "changed", "before", "after"}, ...]},
@@ -73,7 +60,7 @@ ExitCode changeSettings(Session& session) {
     } else if (!session.request.quiet) {
         for (std::size_t i = 0; i < before.size(); ++i) session.out << changeLine(before[i], session.plan.changes[i]);
     }
-    if (!writing) session.err << kMessagePrefix << "dry run: nothing was written\n";
+    if (!writing) session.err << kMessagePrefix << kDryRunNote;
     return Success;
 }
 

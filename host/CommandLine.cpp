@@ -37,7 +37,8 @@ Exit codes:
   2  usage error, or a value that is not allowed (nothing is written)
   3  a stored value that cannot be shown: one the plug-in cannot translate, or a
      damaged attribute (its report is shown; the other settings are still shown;
-     set or reset of that setting replaces it))";
+     set or reset of that setting replaces it)
+  141  watch: the reader of its output closed the pipe)";
 
 constexpr const char* kVersionFlag = "--version";
 constexpr const char* kVersion = "cs2-host " CS2_VERSION;

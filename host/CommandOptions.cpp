@@ -43,6 +43,32 @@ constexpr CommandOption kImport[] = {
 constexpr CommandOption kLifecycle[] = {
     {"--cycles", "How often (default 1)", &Request::cycles, false, false, nullptr, 1, 1000000}};
 
+// What history, watch, undo and restore share.
+constexpr CommandOption kChangedSettings{kName, "Only the changes of these settings", &Request::arguments};
+constexpr CommandOption kChangesAsJson{kJson, "One JSON object a change, a line each", &Request::json};
+constexpr CommandOption kTakeBackDryRun{"--dry-run", "Only show what would be put back", &Request::dryRun};
+
+constexpr CommandOption kHistory[] = {
+    kChangedSettings,
+    {"--since",
+     "Only the changes made at or after TIME: a date and time, local or with an offset (2026-12-24, "
+     "\"2026-12-24 10:00\", 2026-12-24T10:00:00+01:00), or how long ago (90m, 2h, 3d)",
+     &Request::time},
+    {"--limit", "Only the newest N", &Request::limit, false, false, nullptr, 1, 1000000000},
+    kChangesAsJson};
+constexpr CommandOption kWatch[] = {
+    kChangedSettings, kChangesAsJson, {"--once", "End after the first change", &Request::once}};
+constexpr CommandOption kUndo[] = {
+    {"N", "How many changes, each of one setting (default 1)", &Request::count, false, true, nullptr, 1, 1000000},
+    kTakeBackDryRun,
+    kQuiet};
+constexpr CommandOption kRestore[] = {
+    {"--to", "Every setting as it was right after the change of this id", &Request::changeId},
+    {"--at", "Every setting as it was at this TIME (as history --since takes it)", &Request::time, false, false,
+     "--to"},
+    kTakeBackDryRun,
+    kQuiet};
+
 }  // namespace
 
 bool isArgument(const CommandOption& option) { return option.name[0] != '-'; }
@@ -68,5 +94,9 @@ const CommandOptions kExportOptions = kExport;
 const CommandOptions kImportOptions = kImport;
 const CommandOptions kLifecycleOptions = kLifecycle;
 const CommandOptions kCheckOptions{};
+const CommandOptions kHistoryOptions = kHistory;
+const CommandOptions kWatchOptions = kWatch;
+const CommandOptions kUndoOptions = kUndo;
+const CommandOptions kRestoreOptions = kRestore;
 
 }  // namespace cs2host

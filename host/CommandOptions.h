@@ -54,5 +54,9 @@ extern const CommandOptions kExportOptions;
 extern const CommandOptions kImportOptions;
 extern const CommandOptions kLifecycleOptions;
 extern const CommandOptions kCheckOptions;  // none
+extern const CommandOptions kHistoryOptions;
+extern const CommandOptions kWatchOptions;
+extern const CommandOptions kUndoOptions;
+extern const CommandOptions kRestoreOptions;
 
 }  // namespace cs2host

@@ -4,6 +4,8 @@
 
 #include "CheckCommand.h"
 #include "Commands.h"
+#include "HistoryCommands.h"
+#include "HistoryPlans.h"
 
 namespace cs2host {
 
@@ -27,6 +29,13 @@ constexpr Command kCommands[] = {
      &runLifecycle},
     {"check", "Check every page of the store for damage (SQLite's full check)", Effect::Reads, kCheckOptions,
      &planNothing, &checkStore},
+    {"history", "Show the recorded changes, newest first", Effect::Reads, kHistoryOptions, &planHistory, &showHistory},
+    {"watch", "Print each change as it is committed, until interrupted", Effect::Reads, kWatchOptions, &planHistory,
+     &watchChanges},
+    {"undo", "Take back the last changes, in one transaction", Effect::Changes, kUndoOptions, &planUndo,
+     &takeBackChanges},
+    {"restore", "Put every setting back as it was after a change or at a time", Effect::Changes, kRestoreOptions,
+     &planRestore, &takeBackChanges},
 };
 
 }  // namespace

@@ -26,6 +26,13 @@ struct Request {
     bool quiet = false;   // set, reset, import: no line for each change
     bool force = false;   // export: replace a file that is not a settings document
     unsigned cycles = 1;  // lifecycle --cycles
+
+    // The changes a store recorded (undo and restore also take dryRun and quiet).
+    std::string time;      // history --since, restore --at
+    std::string changeId;  // restore --to
+    unsigned count = 1;    // undo N
+    unsigned limit = 0;    // history --limit (0: all)
+    bool once = false;     // watch --once
 };
 
 }  // namespace cs2host

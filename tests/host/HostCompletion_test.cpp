@@ -83,7 +83,10 @@ const std::vector<std::string> kIntents{
     "perceptual", "relative-colorimetric", "saturation", "absolute-colorimetric", "relative", "absolute"};
 
 const Completing kCompletions[] = {
-    {"Commands", {""}, {"show", "get", "set", "describe", "reset", "export", "import", "lifecycle", "check"}},
+    {"Commands",
+     {""},
+     {"show", "get", "set", "describe", "reset", "export", "import", "lifecycle", "check", "history", "watch", "undo",
+      "restore"}},
     {"CommandByItsStart", {"l"}, {"lifecycle"}},
     {"CommandAfterAGlobalOptionAndItsValue", {"--store", "s.db", "--trace", "ch"}, {"check"}},
     {"GlobalOptions", {"--v"}, {"--verbose", "--version"}},
