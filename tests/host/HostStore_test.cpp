@@ -116,6 +116,43 @@ TEST_F(HostStore, RecordsTheCommandBehindEachChange) {
                   "|446||a\nreset|446|a|\nreset|485|1|0\nimport -|446||a\nimport -|485|0|1\n");
 }
 
+// A log's header as a writer begins the log anew: SQLite's magic (checksums big-endian), its
+// version, the page size, salts of its own and the checksum of all that.
+std::string freshLogHeader() {
+    std::uint32_t words[8] = {0x377f0683, 3007000, 4096, 0, 0x12345678, 0x9abcdef0, 0, 0};
+    for (int i = 0; i < 6; i += 2) {
+        words[6] += words[i] + words[7];
+        words[7] += words[i + 1] + words[6];
+    }
+    std::string header;
+    for (const std::uint32_t word : words)
+        for (int shift = 24; shift >= 0; shift -= 8) header += static_cast<char>(word >> shift);
+    return header;
+}
+
+// A writer killed after it began the log anew and before it filled the index for it leaves
+// an index of the log before: a reader reads the store all the same (from a private copy,
+// with nothing changed), and the next write rebuilds the index and goes on.
+TEST_F(HostStore, AWriterKilledAsItBeganTheLogAnewLeavesAStoreTheNextCommandsUse) {
+    const std::filesystem::path document = directory() / "long.json";
+    const std::string text(700 * 1024, 'x');
+    std::ofstream(document) << nlohmann::json{
+        {"format", "cs2-settings"}, {"version", 1}, {"settings", {{"text446", text}}}};
+    ASSERT_EQ(host({"import", "--quiet", document.string()}).exitCode, 0);
+    ASSERT_EQ(std::filesystem::file_size(store().string() + "-wal"), 0u) << "a long text's write cuts the log back";
+    std::ofstream(store().string() + "-wal", std::ios::binary) << freshLogHeader();
+    const auto before = contentsOf(directory());
+
+    const HostResult read = host({"get", "text446", "--value"});
+    EXPECT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_EQ(read.out, text + '\n');
+    EXPECT_EQ(contentsOf(directory()), before);
+    const HostResult written = host({"set", "text447=after"});
+    EXPECT_EQ(written.exitCode, 0) << written.err;
+    EXPECT_EQ(host({"get", "text447", "--value"}).out, "after\n");
+    EXPECT_EQ(host({"check"}).exitCode, 0);
+}
+
 struct Untranslatable {
     const char* name;
     const char* setting;

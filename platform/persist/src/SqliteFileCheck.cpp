@@ -59,7 +59,7 @@ std::size_t readAt(std::ifstream& file, std::uint64_t offset, unsigned char* int
 // Whether the first bytes of a file under one of SQLite's names beside a store (up to
 // kStartSize of them, size in all) are such a file's.
 using StartsRight = bool (*)(const unsigned char* start, std::uint64_t size);
-constexpr std::size_t kStartSize = 32;
+constexpr std::size_t kStartSize = 96;
 
 // A file SQLite keeps beside the store: its rollback journal, its write-ahead log, the log's index.
 struct Companion {
@@ -124,6 +124,14 @@ bool isLogHeader(const unsigned char* start, std::uint64_t size) {
 constexpr std::uint32_t kIndexVersion = 3007000;
 constexpr std::uint64_t kIndexCutTo = 3;
 
+// The index begins with two copies of its header, which once SQLite filled it say so and
+// name the salts of the log they index, as the log's own header does.
+constexpr std::size_t kIndexHeaderSize = 48;
+constexpr std::size_t kIndexFilledAt = 12;
+constexpr std::size_t kIndexSaltsAt = 32;
+constexpr std::size_t kLogSaltsAt = 16;
+constexpr std::size_t kSaltsSize = 8;
+
 constexpr Companion kJournal{"-journal", [](const unsigned char* start, std::uint64_t) {
                                  // A journal whose first byte is zero is one SQLite has finished with.
                                  return start[0] == 0 || std::memcmp(start, kJournalMagic, sizeof kJournalMagic) == 0;
@@ -175,6 +183,36 @@ CompanionFile companionOf(const std::string& path, const std::string& shown, con
     readAt(file, 0, found.start, sizeof found.start);
     if (!companion.startsRight(found.start, found.size)) refuse(shown, beside + "which is not SQLite's; move it away");
     return found;
+}
+
+// Whether the index was filled for another log than the one beside it: both copies of its
+// header alike and filled, naming other salts than the log's header does. A writer killed
+// between beginning a log anew and filling the index leaves that, which only a connection
+// that may write the index rebuilds. An index SQLite cut back or has yet to fill, it fills
+// itself as it opens the store; one a live writer has begun, the writer finishes.
+bool indexOfAnotherLog(const CompanionFile& index, const CompanionFile& log) {
+    return log.size >= kLogHeaderSize && index.size >= 2 * kIndexHeaderSize &&
+           std::memcmp(index.start, index.start + kIndexHeaderSize, kIndexHeaderSize) == 0 &&
+           index.start[kIndexFilledAt] != 0 &&
+           std::memcmp(index.start + kIndexSaltsAt, log.start + kLogSaltsAt, kSaltsSize) != 0;
+}
+
+// Whether another process has the store open through the index now: each connection to a
+// store kept with a log holds a lock on one of the index's lock bytes, and a writer that
+// has begun the log anew without filling the index for it yet finishes it.
+bool openedElsewhere(const std::string& index) {
+    constexpr off_t kFirstLockByte = 120;
+    constexpr off_t kLockBytes = 9;
+    const int descriptor = ::open(index.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kFirstLockByte;
+    lock.l_len = kLockBytes;
+    const bool held = ::fcntl(descriptor, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(descriptor);
+    return held;
 }
 
 // Whether a log holds frames that SQLite would read: its header, and something after it.
@@ -291,8 +329,11 @@ StoreFile inspectStoreFile(const std::string& path) {
         return StoreFile{StoreFileState::Empty, real, links, false, false, 0};
     }
     const bool journal = isHot(companionOf(real, path, kJournal), real);
-    const bool log = companionOf(real, path, kLog).exists;
-    const bool index = companionOf(real, path, kIndex).exists;
+    const CompanionFile logFile = companionOf(real, path, kLog);
+    const CompanionFile indexFile = companionOf(real, path, kIndex);
+    const bool log = logFile.exists;
+    const bool index =
+        indexFile.exists && (!indexOfAnotherLog(indexFile, logFile) || openedElsewhere(real + kIndex.suffix));
     // A write cut short may have left any page half written, the first one too.
     if (journal) return StoreFile{StoreFileState::Pending, real, links, false, log, 0};
     std::ifstream file(real, std::ios::binary);

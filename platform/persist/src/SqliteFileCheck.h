@@ -15,7 +15,8 @@ enum class StoreFileState {
     // none to roll back, or one kept with a log that lies beside it with its index.
     Store,
     // An SQLite database with a journal to roll back beside it, any other with a log beside
-    // it, or a store kept with a log whose log or index is missing (SQLite would make them):
+    // it, or a store kept with a log whose log or index is missing, or whose index is not its
+    // log's (SQLite would make or rebuild them):
     // what it is shows only once SQLite has used them.
     Pending,
 };
