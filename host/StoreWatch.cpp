@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/signalfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "ExitCode.h"
 
@@ -40,10 +42,18 @@ std::string resolved(const std::string& path) {
     throw HostError(Failure, std::string("watch cannot ") + what + " (" + std::strerror(errno) + ")");
 }
 
+// While a write lets them through: ends the program as a stop while waiting does.
+void stopAtOnce(int) { ::_exit(Success); }
+
 }  // namespace
 
 StoreWatch::StoreWatch(const std::string& storePath) : mNextLookMs(kSlowLookMs) {
     const std::string file = resolved(storePath);
+    mFile = file;
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) fail("examine the store");
+    mDevice = status.st_dev;
+    mInode = status.st_ino;
     const std::size_t slash = file.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
     const std::string name = file.substr(slash == std::string::npos ? 0 : slash + 1);
@@ -54,6 +64,11 @@ StoreWatch::StoreWatch(const std::string& storePath) : mNextLookMs(kSlowLookMs) 
     sigemptyset(&mSignalSet);
     for (const int signal : kStopSignals) sigaddset(&mSignalSet, signal);
     if (pthread_sigmask(SIG_BLOCK, &mSignalSet, &mBlockedBefore) != 0) fail("block SIGINT and SIGTERM");
+    struct sigaction stop {};
+    stop.sa_handler = &stopAtOnce;
+    sigemptyset(&stop.sa_mask);
+    static_assert(std::size(kStopSignals) == kStops);
+    for (std::size_t i = 0; i < kStops; ++i) ::sigaction(kStopSignals[i], &stop, &mHandledBefore[i]);
     mSignals = ::signalfd(-1, &mSignalSet, SFD_CLOEXEC | SFD_NONBLOCK);
     if (mSignals < 0) {
         pthread_sigmask(SIG_SETMASK, &mBlockedBefore, nullptr);
@@ -70,7 +85,17 @@ StoreWatch::StoreWatch(const std::string& storePath) : mNextLookMs(kSlowLookMs) 
 StoreWatch::~StoreWatch() {
     if (mInotify >= 0) ::close(mInotify);
     ::close(mSignals);
+    for (std::size_t i = 0; i < kStops; ++i) ::sigaction(kStopSignals[i], &mHandledBefore[i], nullptr);
     pthread_sigmask(SIG_SETMASK, &mBlockedBefore, nullptr);
+}
+
+void StoreWatch::letStopsThrough(bool through) {
+    pthread_sigmask(through ? SIG_UNBLOCK : SIG_BLOCK, &mSignalSet, nullptr);
+}
+
+bool StoreWatch::storeReplaced() const {
+    struct stat status {};
+    return ::stat(mFile.c_str(), &status) != 0 || status.st_dev != mDevice || status.st_ino != mInode;
 }
 
 void StoreWatch::watchLog() { mLogWatch = ::inotify_add_watch(mInotify, mLog.c_str(), IN_MODIFY); }

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/types.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -30,16 +32,36 @@ public:
     // or the reader of standard output has gone.
     Wake wait();
 
+    // Runs write with SIGINT and SIGTERM let through: one that comes while the write waits for
+    // a reader that reads nothing ends the program at once, with success, as one that comes
+    // while it waits for changes ends the watch.
+    template <class Write>
+    void stoppable(Write write) {
+        letStopsThrough(true);
+        write();
+        letStopsThrough(false);
+    }
+
+    // Whether the file at the store's path is no longer the one watched: removed, or another
+    // put in its place.
+    bool storeReplaced() const;
+
 private:
     void watchLog();
+    void letStopsThrough(bool through);
     // Reads every event there is: what they say of the store, or nothing.
     std::optional<Wake> eventsOfStore();
 
+    std::string mFile;
+    dev_t mDevice = 0;
+    ino_t mInode = 0;
     std::string mLog;
     std::string mLogName;
     std::string mIndexName;
     sigset_t mSignalSet;
     sigset_t mBlockedBefore;
+    static constexpr std::size_t kStops = 2;  // SIGINT and SIGTERM
+    struct sigaction mHandledBefore[kStops];
     int mSignals = -1;
     int mInotify = -1;
     int mFolderWatch = -1;

@@ -44,16 +44,25 @@ ExitCode watchChanges(Session& session, StagingStore& staging) {
     RecordedReader reader(session.access, staging);
     for (;;) {
         const auto changes = readHistory(staging.beneath(), query);
-        for (const auto& change : changes) {
-            session.out << historyEntry(reader, change, session.request.json);
-            query.afterId = change.id;
-        }
         if (!changes.empty()) {
+            int error = 0;
+            watch.stoppable([&] {
+                for (const auto& change : changes) {
+                    session.out << historyEntry(reader, change, session.request.json);
+                    query.afterId = change.id;
+                }
+                error = StandardOutput::errorOf(session.out);
+            });
             // Any other failure to write is the host's to report, as for every command.
-            if (const int error = StandardOutput::errorOf(session.out); error != 0)
-                return error == EPIPE ? ClosedPipe : Success;
+            if (error != 0) return error == EPIPE ? ClosedPipe : Success;
             if (session.request.once) return Success;
         }
+        if (watch.storeReplaced())
+            throw HostError(Failure, "the store was removed or another put in its place while it was watched");
+        if (changes.empty() && newestId(staging.beneath()) < query.afterId)
+            throw HostError(Failure,
+                            "the store's history went back to an older state while it was watched "
+                            "(its log removed?); watch it anew");
         switch (watch.wait()) {
             case StoreWatch::Wake::MayHaveChanged:
                 break;

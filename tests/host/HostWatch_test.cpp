@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <signal.h>
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -115,6 +116,42 @@ TEST_F(HostWatch, EndsWithSuccessOnSigtermAndSigint) {
         const HostResult ended = watching->wait();
         EXPECT_EQ(ended.exitCode, 0) << strsignal(signal) << ": " << ended.err;
         EXPECT_EQ(ended.err, "") << strsignal(signal);
+    }
+}
+
+// Changes longer than the pipe holds, which the reader does not read: the watch waits in its
+// write, and a stop ends it there too.
+TEST_F(HostWatch, EndsWithSuccessOnSigtermAlsoWhileItsReaderReadsNothing) {
+    makeStore();
+    const auto watching = watch();
+    firstLine(*watching);
+    for (int change = 0; change < 8; ++change) run({"set", "text446=" + std::string(40000, 'a' + change)});
+    watching->signal(SIGTERM);
+    const HostResult ended = watching->wait();
+    EXPECT_EQ(ended.exitCode, 0) << ended.err;
+}
+
+// The store removed, or another moved into its place: the watch says so and fails, rather
+// than going on with a file no one writes or with another store's history.
+TEST_F(HostWatch, FailsWhenTheStoreIsRemovedOrReplaced) {
+    const std::filesystem::path other = directory() / "other.db";
+    const std::pair<const char*, std::function<void()>> endings[] = {
+        {"removed",
+         [&] {
+             for (const char* file : {"", "-wal", "-shm"}) std::filesystem::remove(store().string() + file);
+         }},
+        {"replaced", [&] { std::filesystem::rename(other, store()); }},
+    };
+    for (const auto& [how, end] : endings) {
+        makeStore();
+        ASSERT_EQ(
+            cs2hosttest::HostProcess({"--store", other.string(), "set", "flag485=on"}, directory()).wait().exitCode, 0);
+        const auto watching = watch();
+        firstLine(*watching);
+        end();
+        const HostResult ended = watching->wait();
+        EXPECT_EQ(ended.exitCode, 1) << how;
+        EXPECT_THAT(ended.err, HasSubstr("the store was removed or another put in its place")) << how;
     }
 }
 
