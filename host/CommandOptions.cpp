@@ -27,6 +27,14 @@ constexpr CommandOption kImport[] = {{kFile, "A document written by export (-: s
                                      kQuiet};
 constexpr CommandOption kLifecycle[] = {
     {"--cycles", "How often (default 1)", &Request::cycles, false, false, nullptr, 1, 1000000}};
+constexpr CommandOption kServe[] = {
+    {"--listen", "ADDR:PORT to serve at (default 127.0.0.1:8631; another than loopback needs TLS)",
+     &Request::listen},
+    {"--tls-cert", "The server's certificate chain (PEM): serve over HTTPS", &Request::tlsCert},
+    {"--tls-key", "The certificate's private key (PEM)", &Request::tlsKey}};
+constexpr CommandOption kPasswd[] = {
+    {"--password-stdin", "Read the password once from standard input, not twice from the terminal",
+     &Request::passwordStdin}};
 
 }  // namespace
 
@@ -39,5 +47,7 @@ const CommandOptions kExportOptions = kExport;
 const CommandOptions kImportOptions = kImport;
 const CommandOptions kLifecycleOptions = kLifecycle;
 const CommandOptions kCheckOptions{};
+const CommandOptions kServeOptions = kServe;
+const CommandOptions kPasswdOptions = kPasswd;
 
 }  // namespace cs2host

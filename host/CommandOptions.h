@@ -37,5 +37,7 @@ extern const CommandOptions kExportOptions;
 extern const CommandOptions kImportOptions;
 extern const CommandOptions kLifecycleOptions;
 extern const CommandOptions kCheckOptions;  // none
+extern const CommandOptions kServeOptions;
+extern const CommandOptions kPasswdOptions;
 
 }  // namespace cs2host

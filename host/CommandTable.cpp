@@ -4,6 +4,7 @@
 
 #include "CheckCommand.h"
 #include "Commands.h"
+#include "host/serve/ServeCommands.h"
 
 namespace cs2host {
 
@@ -27,6 +28,10 @@ constexpr Command kCommands[] = {
      &runLifecycle},
     {"check", "Check every page of the store for damage (SQLite's full check)", Effect::Reads, kCheckOptions,
      &planNothing, &checkStore},
+    {"serve", "Serve the settings page and its API until stopped (set a password first)", Effect::Changes,
+     kServeOptions, &planServe, &serveSettings},
+    {"passwd", "Set the password of the settings page, kept beside the store", Effect::Reads, kPasswdOptions,
+     &planNothing, &setPassword},
 };
 
 }  // namespace

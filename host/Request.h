@@ -25,6 +25,10 @@ struct Request {
     bool quiet = false;   // set, reset, import: no line for each change
     bool force = false;   // export: replace a file that is not a settings document
     unsigned cycles = 1;  // lifecycle --cycles
+    std::string listen;       // serve --listen ADDR:PORT (empty: the default)
+    std::string tlsCert;      // serve --tls-cert FILE
+    std::string tlsKey;       // serve --tls-key FILE
+    bool passwordStdin = false;  // passwd --password-stdin
 };
 
 }  // namespace cs2host

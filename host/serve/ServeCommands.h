@@ -1,0 +1,24 @@
+// serve and passwd as the command table runs them: each loads the settings page's library
+// (in lib/ beside the program's bin/, as the plug-in) and runs the command there, so that the
+// other commands start without the web server, TLS and password hashing libraries it needs.
+// Used on the host's main thread.
+#pragma once
+
+#include <ostream>
+
+#include "host/ExitCode.h"
+#include "host/Plan.h"
+#include "host/Request.h"
+#include "host/Session.h"
+
+namespace cs2host {
+
+// Nothing to work on, once serve may start: HostError (Usage) for a bad --listen, TLS options
+// given by halves, a network address without TLS, or no password set.
+Plan planServe(const Request& request);
+// Serves the settings page until SIGINT or SIGTERM.
+ExitCode serveSettings(Session& session);
+// Keeps a new password for the settings page beside the store.
+ExitCode setPassword(const Request& request, std::ostream& out);
+
+}  // namespace cs2host
