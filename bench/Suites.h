@@ -31,5 +31,8 @@ void registerDurableSetBenchmarks(BenchSession& session, const std::string& path
 // a program that makes the same write and nothing else, the get on a store holding a 1 MiB
 // text against the same on a store of short texts.
 void registerStoreProcessBenchmarks();
+// cs2-host watch's time from a commit to its line against the commit and a bound of 20 ms;
+// cs2-host history --limit 100 on a store of 10,000 changes against cs2-host get, whole processes.
+void registerHistoryBenchmarks();
 
 }  // namespace cs2bench

@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
         runGroup(reporter, [&store] {
             cs2bench::registerHostBenchmarks(store.path());
             cs2bench::registerStoreProcessBenchmarks();
+            cs2bench::registerHistoryBenchmarks();
         });
     }
     cs2bench::printResultTable(std::cout, reporter);

@@ -37,17 +37,16 @@ Exit codes:
   2  usage error, or a value that is not allowed (nothing is written)
   3  a stored value that cannot be shown: one the plug-in cannot translate, or a
      damaged attribute (its report is shown; the other settings are still shown;
-     set or reset of that setting replaces it))";
+     set or reset of that setting replaces it)
+  141  watch: the reader of its output closed the pipe)";
 
 constexpr const char* kVersionFlag = "--version";
 constexpr const char* kVersion = "cs2-host " CS2_VERSION;
 
-// The global options that take a value in the next argument.
-constexpr const char* kValueOptions[] = {"--store", "--plugin"};
-
+// Whether argument is a global option that takes a value in the next argument.
 bool takesValue(const std::string& argument) {
-    for (const char* option : kValueOptions)
-        if (argument == option) return true;
+    for (const CommandOption& option : kGlobalOptions)
+        if (argument == option.name) return !std::holds_alternative<bool Request::*>(option.member);
     return false;
 }
 
@@ -108,10 +107,7 @@ std::variant<Request, ExitCode> parseCommandLine(int argc, char** argv) {
     if (!word.empty() && !knownCommand(word)) return Usage;
     Request request;
     CLI::App app("Loads the colour settings plug-in and shows or changes its settings.", "cs2-host");
-    app.add_option("--store", request.store, "The settings store file");
-    app.add_option("--plugin", request.plugin, "The plug-in library (default: lib/ beside the program's bin/)");
-    app.add_flag("--trace", request.trace, "Trace at level 3 to standard error");
-    app.add_flag("--verbose", request.verbose, "Say on standard error which store is used");
+    addOptions(app, kGlobalOptions, request);
     app.set_version_flag(kVersionFlag, kVersion);
     app.footer(kFooter);
     app.require_subcommand(1);

@@ -1,7 +1,7 @@
-// What each command takes besides the global options: its arguments and options, each bound
-// to the member of the request it fills. The command table names one list for each command,
-// and the command line adds the list of the command named to its parser. Constant tables,
-// read-only, thread-safe.
+// What cs2-host takes: the global options, and each command's arguments and options, each
+// bound to the member of the request it fills. The command table names one list for each
+// command, the command line adds the list of the command named to its parser, and the manual
+// and the shell completion list them all. Constant tables, read-only, thread-safe.
 #pragma once
 
 #include <string>
@@ -24,9 +24,26 @@ struct CommandOption {
     const char* excludes = nullptr;  // an option listed before it that cannot be given with it
     unsigned least = 0;              // a number's range, where most is not 0
     unsigned most = 0;
+    // What an option's value stands for in the manual and the completion ("PATH"); null: as
+    // valueOf says.
+    const char* value = nullptr;
 };
 
+// Whether option is an argument ("NAME") rather than an option ("--json").
+bool isArgument(const CommandOption& option);
+// Whether an option takes a value, unlike a flag.
+bool takesValue(const CommandOption& option);
+// Whether an argument may be given more than once ("NAME ...").
+bool repeats(const CommandOption& option);
+// What the value of an option that takes one stands for: option.value, else "N" for a number
+// and "VALUE" for anything else.
+const char* valueOf(const CommandOption& option);
+
 using CommandOptions = Rows<CommandOption>;
+
+// The options of every command, given before the command or after it; besides them, --help
+// and --version.
+extern const CommandOptions kGlobalOptions;
 
 extern const CommandOptions kShowOptions;
 extern const CommandOptions kGetOptions;
@@ -37,6 +54,10 @@ extern const CommandOptions kExportOptions;
 extern const CommandOptions kImportOptions;
 extern const CommandOptions kLifecycleOptions;
 extern const CommandOptions kCheckOptions;  // none
+extern const CommandOptions kHistoryOptions;
+extern const CommandOptions kWatchOptions;
+extern const CommandOptions kUndoOptions;
+extern const CommandOptions kRestoreOptions;
 extern const CommandOptions kServeOptions;
 extern const CommandOptions kPasswdOptions;
 

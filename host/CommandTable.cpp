@@ -4,6 +4,8 @@
 
 #include "CheckCommand.h"
 #include "Commands.h"
+#include "HistoryCommands.h"
+#include "HistoryPlans.h"
 #include "host/serve/ServeCommands.h"
 
 namespace cs2host {
@@ -28,6 +30,13 @@ constexpr Command kCommands[] = {
      &runLifecycle},
     {"check", "Check every page of the store for damage (SQLite's full check)", Effect::Reads, kCheckOptions,
      &planNothing, &checkStore},
+    {"history", "Show the recorded changes, newest first", Effect::Reads, kHistoryOptions, &planHistory, &showHistory},
+    {"watch", "Print each change as it is committed, until interrupted", Effect::Reads, kWatchOptions, &planHistory,
+     &watchChanges},
+    {"undo", "Take back the last changes, in one transaction", Effect::Changes, kUndoOptions, &planUndo,
+     &takeBackChanges},
+    {"restore", "Put every setting back as it was after a change or at a time", Effect::Changes, kRestoreOptions,
+     &planRestore, &takeBackChanges},
     {"serve", "Serve the settings page and its API until stopped (set a password first)", Effect::Changes,
      kServeOptions, &planServe, &serveSettings},
     {"passwd", "Set the password of the settings page, kept beside the store", Effect::Reads, kPasswdOptions,

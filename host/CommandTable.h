@@ -14,6 +14,7 @@
 #include "Request.h"
 #include "Rows.h"
 #include "Session.h"
+#include "StagingStore.h"
 #include "vel2/IModule.h"
 
 namespace cs2host {
@@ -26,6 +27,9 @@ using DrivesModule = ExitCode (*)(const Request& request, PluginLibrary& plugin,
                                   std::ostream& out);
 // Needs the store chosen and the module started, serving through its published instance.
 using Serves = ExitCode (*)(Session& session);
+// As Serves, with the store under a staging store, through which the plug-in translates
+// recorded values (StagingStore.h).
+using ServesRecorded = ExitCode (*)(Session& session, StagingStore& staging);
 
 // What a command does to the settings. One that changes them opens the store for writing
 // (unless --dry-run), and succeeds once the change is made, also when its confirmation
@@ -38,7 +42,7 @@ struct Command {
     Effect effect;
     const CommandOptions& options;
     Plan (*plan)(const Request& request);
-    std::variant<RunsAlone, DrivesModule, Serves> run;
+    std::variant<RunsAlone, DrivesModule, Serves, ServesRecorded> run;
 };
 
 // Every command, in the order help lists them.

@@ -16,6 +16,9 @@ enum ExitCode : int {
     Usage = 2,
     // A stored value that the plug-in cannot translate; nothing was changed.
     Untranslatable = 3,
+    // watch: the reader of standard output has gone; what a shell shows for a program that a
+    // closed pipe ended (128 + SIGPIPE).
+    ClosedPipe = 141,
 };
 
 // Ends the command with code; what() is the message for standard error.

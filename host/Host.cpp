@@ -11,6 +11,7 @@
 #include "OpenedStore.h"
 #include "Plan.h"
 #include "ServingModule.h"
+#include "StagingStore.h"
 #include "StandardOutput.h"
 #include "ctlrsvc/ModuleName.h"
 #include "diag/DiagnosticsControl.h"
@@ -37,6 +38,15 @@ public:
     StoreChoice& operator=(const StoreChoice&) = delete;
 };
 
+// For a command that shows recorded values, the chosen store under a staging store, which new
+// root handles use from then on (the plug-in's, made on initialise); else none.
+std::shared_ptr<StagingStore> stagingFor(const Command& command) {
+    if (!std::holds_alternative<ServesRecorded>(command.run)) return nullptr;
+    auto staging = std::make_shared<StagingStore>(Store::current());
+    Store::use(staging);
+    return staging;
+}
+
 bool changesSettings(const Request& request) { return request.command->effect == Effect::Changes && !request.dryRun; }
 
 // What the store's history records as the command behind the changes: the command's name,
@@ -53,7 +63,7 @@ constexpr const char* kCannotWrite = "cannot write to standard output (";
 
 ExitCode delivered(ExitCode code, const Request& request) {
     const int error = StandardOutput::errorOf(std::cout);
-    if (error == 0) return code;
+    if (error == 0 || code == ClosedPipe) return code;
     const std::string why = std::strerror(error);
     if (!changesSettings(request)) throw HostError(Failure, kCannotWrite + why + ")");
     std::cerr << kMessagePrefix << "the change was made, but its confirmation could not be written to standard output ("
@@ -73,11 +83,14 @@ ExitCode run(const Request& request) {
     PluginLibrary plugin(request.plugin);
     kez::iface::vel2::IModule& module = plugin.module(kez::ctlrsvc::cs2::kModuleName);
     if (changesSettings(request)) kez::ctlrsvc::persistlib::setChangeCommand(recordedCommand(request));
+    if (std::holds_alternative<ServesRecorded>(command.run)) requireStore(request.store);
     const StoreChoice choice(openStore(request.store, changesSettings(request), request.verbose, std::cerr));
+    const std::shared_ptr<StagingStore> staging = stagingFor(command);
     if (const auto* drives = std::get_if<DrivesModule>(&command.run))
         return (*drives)(request, plugin, module, std::cout);
     const ServingModule serving(module);
     Session session{request, plan, serving.access(), Store::current(), std::cout, std::cerr};
+    if (const auto* recorded = std::get_if<ServesRecorded>(&command.run)) return (*recorded)(session, *staging);
     return std::get<Serves>(command.run)(session);
 }
 

@@ -1,5 +1,7 @@
 #include "OpenedStore.h"
 
+#include <sys/stat.h>
+
 #include "Failures.h"
 #include "persist/PersistControl.h"
 #include "persist/StoreError.h"
@@ -28,6 +30,13 @@ std::shared_ptr<kez::ctlrsvc::persistlib::StoreBackend> openStore(const std::str
             << " yet: these are the factory settings (set, reset and import make the store)\n";
         return kez::ctlrsvc::persistlib::memoryStoreWithFactorySettings();
     }
+}
+
+void requireStore(const std::string& path) {
+    struct stat file {};
+    if (::stat(path.c_str(), &file) == 0 && file.st_size > 0) return;
+    throw HostError(Failure, "no store exists at " + quoted(path) +
+                                 " yet, so no change is recorded (set, reset and import make the store)");
 }
 
 }  // namespace cs2host

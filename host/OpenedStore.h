@@ -16,4 +16,8 @@ namespace cs2host {
 std::shared_ptr<kez::ctlrsvc::persistlib::StoreBackend> openStore(const std::string& path, bool writing, bool verbose,
                                                                   std::ostream& err);
 
+// HostError (Failure) where there is no store at path yet (no file, or an empty one): the
+// commands that work on what a store recorded have nothing to work on then, and make none.
+void requireStore(const std::string& path);
+
 }  // namespace cs2host

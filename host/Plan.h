@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "HistorySelection.h"
 #include "Request.h"
 #include "Setting.h"
 
@@ -18,6 +19,7 @@ struct Change {
 struct Plan {
     std::vector<const Setting*> settings;  // get
     std::vector<Change> changes;           // set, reset, import
+    HistorySelection recorded{};           // history, watch, undo, restore
 };
 
 // The plan of the request's command, as its entry in the command table makes it. HostError

@@ -43,18 +43,20 @@ void writeLines(std::ostream& out, const std::vector<Reading>& readings) {
 Json readingJson(const Reading& reading) {
     const Setting& setting = *reading.setting;
     Json object{{"name", setting.name}, {"attribute", setting.attribute}, {"kind", kindName(setting.kind)}};
-    if (reading.damage) {
-        object["damaged"] = *reading.damage;
-        return object;
-    }
-    if (reading.failure) {
-        object["error"] = failureJson(*reading.failure);
-        return object;
-    }
-    object["value"] = jsonValue(setting, *reading.value);
+    addValueJson(object, "value", reading);
+    if (!reading.value) return object;
     if (setting.kind == Kind::Enumeration) object["number"] = std::get<std::int32_t>(*reading.value);
     object["changed"] = reading.changed();
     return object;
+}
+
+void addValueJson(Json& object, const char* member, const Reading& reading) {
+    if (reading.damage)
+        object["damaged"] = *reading.damage;
+    else if (reading.failure)
+        object["error"] = failureJson(*reading.failure);
+    else
+        object[member] = jsonValue(*reading.setting, *reading.value);
 }
 
 }  // namespace cs2host

@@ -24,4 +24,8 @@ void writeLines(std::ostream& out, const std::vector<Reading>& readings);
 // "damaged": "what the store says"}.
 Json readingJson(const Reading& reading);
 
+// Adds to object the reading's value in JSON as member, or in its place "error" or "damaged"
+// as readingJson has them.
+void addValueJson(Json& object, const char* member, const Reading& reading);
+
 }  // namespace cs2host

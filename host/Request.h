@@ -17,6 +17,7 @@ struct Request {
     bool trace = false;
     bool verbose = false;  // say which store is used
     bool json = false;
+    bool value = false;  // get --value: the value alone
     // Setting names (get, describe, reset) or NAME=VALUE assignments (set).
     std::vector<std::string> arguments;
     bool all = false;     // reset --all
@@ -25,6 +26,13 @@ struct Request {
     bool quiet = false;   // set, reset, import: no line for each change
     bool force = false;   // export: replace a file that is not a settings document
     unsigned cycles = 1;  // lifecycle --cycles
+
+    // The changes a store recorded (undo and restore also take dryRun and quiet).
+    std::string time;      // history --since, restore --at
+    std::string changeId;  // restore --to
+    unsigned count = 1;    // undo N
+    unsigned limit = 0;    // history --limit (0: all)
+    bool once = false;     // watch --once
     std::string listen;       // serve --listen ADDR:PORT (empty: the default)
     std::string tlsCert;      // serve --tls-cert FILE
     std::string tlsKey;       // serve --tls-key FILE

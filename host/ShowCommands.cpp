@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "Reading.h"
 #include "ReadingOutput.h"
+#include "Values.h"
 
 namespace cs2host {
 
@@ -13,6 +14,13 @@ ExitCode show(Session& session, const std::vector<Reading>& readings, Document d
         session.out << dumpJson(document(), 2) << '\n';
     else
         writeLines(session.out, readings);
+    return reportFailures(readings, session.err);
+}
+
+// The value alone, as export writes it, on a line of its own; nothing when it cannot be read.
+ExitCode showValue(Session& session, const std::vector<Reading>& readings) {
+    const Reading& reading = readings.front();
+    if (reading.value) session.out << plainValue(*reading.setting, *reading.value) << '\n';
     return reportFailures(readings, session.err);
 }
 
@@ -29,6 +37,7 @@ ExitCode showSettings(Session& session) {
 
 ExitCode getSetting(Session& session) {
     const std::vector<Reading> readings = readSettings(session.access, session.store, session.plan.settings);
+    if (session.request.value) return showValue(session, readings);
     return show(session, readings, [&] {
         Json object = readingJson(readings.front());
         object["store"] = session.request.store;

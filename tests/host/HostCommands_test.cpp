@@ -146,6 +146,8 @@ const Refusal kRefusals[] = {
     {"ResetWithoutNames", {"reset"}, "--all"},
     {"NoCommand", {}, "A subcommand is required"},
     {"UnknownOption", {"show", "--colour"}, "cs2-host: The following argument was not expected: --colour"},
+    {"ValueAndJson", {"get", "449", "--value", "--json"}, "--json excludes --value"},
+    {"ImportAsJsonAndQuiet", {"import", "-", "--quiet", "--json"}, "--quiet excludes --json"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Arguments, HostRefusals, ::testing::ValuesIn(kRefusals),

@@ -82,6 +82,19 @@ HostProcess::HostProcess(const std::vector<std::string>& arguments, const std::f
     }
     argv.push_back(besideTests(CS2_HOST_FILE).string());
     argv.insert(argv.end(), arguments.begin(), arguments.end());
+    start(argv, directory, options);
+}
+
+HostProcess::HostProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::filesystem::path& directory)
+    : mOut(outputFile("out")), mErr(outputFile("err")) {
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    start(argv, directory, HostOptions{});
+}
+
+void HostProcess::start(std::vector<std::string> argv, const std::filesystem::path& directory,
+                        const HostOptions& options) {
     std::vector<std::string> environment = environmentWith(options);
     std::vector<char*> argvPointers = pointersTo(argv);
     std::vector<char*> environmentPointers = pointersTo(environment);
@@ -95,9 +108,9 @@ HostProcess::HostProcess(const std::vector<std::string>& arguments, const std::f
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, options.standardInput.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, mErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int failed =
-        posix_spawn(&mPid, argvPointers[0], &actions, nullptr, argvPointers.data(), environmentPointers.data());
+        posix_spawnp(&mPid, argvPointers[0], &actions, nullptr, argvPointers.data(), environmentPointers.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) throw std::runtime_error("cannot start cs2-host: " + std::string(std::strerror(failed)));
+    if (failed != 0) throw std::runtime_error("cannot start " + argv[0] + ": " + std::string(std::strerror(failed)));
 }
 
 HostResult HostProcess::wait() {

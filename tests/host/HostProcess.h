@@ -38,6 +38,10 @@ public:
                 const std::string& storeVariable = {});
     HostProcess(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
                 const HostOptions& options);
+    // Starts program (a name looked up in PATH) with arguments in directory as cs2-host is
+    // started: a tool that reads what the build made for cs2-host (bash, man).
+    HostProcess(const std::string& program, const std::vector<std::string>& arguments,
+                const std::filesystem::path& directory);
     HostProcess(const HostProcess&) = delete;
     HostProcess& operator=(const HostProcess&) = delete;
 
@@ -47,6 +51,8 @@ public:
     static std::filesystem::path besideTests(const std::string& program);
 
 private:
+    void start(std::vector<std::string> argv, const std::filesystem::path& directory, const HostOptions& options);
+
     std::filesystem::path mOut;
     std::filesystem::path mErr;
     pid_t mPid = -1;

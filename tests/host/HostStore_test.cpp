@@ -95,6 +95,27 @@ TEST_F(HostStore, AChangeOverThatCannotBeWrittenLeavesTheStoreByteForByte) {
     ASSERT_EQ(host({"set", "text447=Gray"}).exitCode, 0) << "without the limit the same write goes through";
 }
 
+// Each command that changes settings is named in the history with what it changed; a
+// dry run, and a command that finds every value in place already, record nothing.
+TEST_F(HostStore, RecordsTheCommandBehindEachChange) {
+    std::filesystem::path document = directory() / "wanted.json";
+    ASSERT_EQ(host({"set", "text446=a", "flag485=on"}).exitCode, 0);
+    ASSERT_EQ(host({"export", document.string()}).exitCode, 0);
+    ASSERT_EQ(host({"reset", "text446"}).exitCode, 0);
+    ASSERT_EQ(host({"import", "--dry-run", document.string()}).exitCode, 0);
+    ASSERT_EQ(host({"import", document.string()}).exitCode, 0);
+    ASSERT_EQ(host({"import", document.string()}).exitCode, 0);
+    ASSERT_EQ(host({"reset", "--all"}).exitCode, 0);
+    cs2hosttest::HostOptions fromInput;
+    fromInput.standardInput = document.string();
+    ASSERT_EQ(host({"import", "-"}, fromInput).exitCode, 0);
+    EXPECT_EQ(runSql(store(),
+                     "SELECT command, id, coalesce(old_text, old_number), coalesce(new_text, new_number) "
+                     "FROM history ORDER BY seq"),
+              "set|446||a\nset|485|0|1\nreset|446|a|\nimport " + document.string() +
+                  "|446||a\nreset|446|a|\nreset|485|1|0\nimport -|446||a\nimport -|485|0|1\n");
+}
+
 struct Untranslatable {
     const char* name;
     const char* setting;
@@ -144,6 +165,25 @@ TEST_P(HostUntranslatable, GetAsJsonGivesTheReportAsAnErrorObject) {
     EXPECT_EQ(error.at("component"), "COLOR");
     EXPECT_EQ(error.at("message"), GetParam().message);
     EXPECT_THAT(error.at("operation").get<std::string>(), HasSubstr(GetParam().function));
+}
+
+TEST_P(HostUntranslatable, GetValuePrintsNothingButTheReport) {
+    const HostResult got = host({"get", GetParam().setting, "--value"});
+    expectReport(got);
+    EXPECT_EQ(got.out, "");
+}
+
+TEST_P(HostUntranslatable, ImportAsJsonGivesTheReportInPlaceOfTheValueBefore) {
+    const std::filesystem::path file = directory() / "import.json";
+    std::ofstream(file) << nlohmann::json{
+        {"format", "cs2-settings"}, {"version", 1}, {"settings", {{GetParam().setting, 0}}}};
+    const HostResult imported = host({"import", file.string(), "--json"});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    const nlohmann::json entry = nlohmann::json::parse(imported.out).at("settings").at(0);
+    EXPECT_EQ(entry.at("changed"), true);
+    EXPECT_FALSE(entry.contains("before"));
+    EXPECT_EQ(entry.at("error").at("message"), GetParam().message);
+    EXPECT_EQ(entry.at("after"), nlohmann::json::parse(host({"get", GetParam().setting, "--json"}).out).at("value"));
 }
 
 TEST_P(HostUntranslatable, ExportWritesNoDocument) {

@@ -1,5 +1,6 @@
 // Two hosts writing different settings over and over at the same time: each waits for the
-// other's lock instead of failing, and both hosts' last writes are in the store afterwards.
+// other's lock instead of failing, both hosts' last writes are in the store afterwards, and
+// its history holds every change once, in the order of the commits.
 #include <gmock/gmock.h>
 
 #include <nlohmann/json.hpp>
@@ -66,6 +67,27 @@ TEST_F(HostWriters, TwoHostsInALoopNeverSeeABusyStoreAndBothLastWritesLand) {
     EXPECT_EQ(settings["text447"], "text447-" + last);
     EXPECT_EQ(settings["flag485"], true);                                // round 59: "yes"
     EXPECT_EQ(settings["renderingIntent449"], "relative-colorimetric");  // round 59: "relative"
+
+    // The history holds each change once, in commit order: each one's value before is the
+    // one after of the change before it. Every write changes its texts and the intent; the
+    // switch's "on" after "yes" changes nothing, and records nothing.
+    int switchChanges = 0;
+    for (int round = 0; round < kWritesPerHost; ++round) switchChanges += round % 3 != 0 || round == 0 ? 1 : 0;
+    const std::string changes = std::to_string(3 * kWritesPerHost + switchChanges);
+    EXPECT_EQ(cs2hosttest::runSql(store(),
+                                  "SELECT count(*), count(DISTINCT seq) FROM history WHERE program = "
+                                  "'cs2-host' AND command = 'set' AND pid > 0"),
+              changes + '|' + changes + '\n');
+    EXPECT_EQ(cs2hosttest::runSql(store(),
+                                  "SELECT count(*) FROM history AS h WHERE EXISTS (SELECT 1 FROM history AS p WHERE "
+                                  "p.id = h.id AND p.seq = (SELECT max(seq) FROM history WHERE id = h.id AND seq < "
+                                  "h.seq) AND (p.new_kind IS NOT h.old_kind OR p.new_text IS NOT h.old_text OR "
+                                  "p.new_number IS NOT h.old_number OR p.new_type_code IS NOT h.old_type_code))"),
+              "0\n");
+    EXPECT_EQ(cs2hosttest::runSql(store(),
+                                  "SELECT group_concat(new_text, ' ') FROM (SELECT new_text FROM history "
+                                  "WHERE id = 446 ORDER BY seq LIMIT 3)"),
+              "text446-0 text446-1 text446-2\n");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 # Makes the Debian packages of the build tree with cpack and fails on any error lintian finds in
-# them or on a changelog that does not name the version packaged. Then unpacks the runtime
-# package alone into a scratch root and runs its cs2-host there, adds the -dev package and
-# builds tests/host/consumer against it, and reads with cs2-host what the consumer wrote.
+# them, on any tag at all about the manual page or the completion, or on a changelog that does
+# not name the version packaged. Then unpacks the runtime package alone into a scratch root and
+# runs its cs2-host and man on its manual page there, adds the -dev package and builds
+# tests/host/consumer against it, and reads with cs2-host what the consumer wrote.
 # Needs BUILD_DIR, SOURCE_DIR, WORK_DIR, GENERATOR, CXX_COMPILER, and PACKAGES: the package
 # names, the runtime package first.
 include(${SOURCE_DIR}/tests/host/Consumer.cmake)
@@ -27,7 +28,11 @@ if(NOT made_count EQUAL wanted_count)
   message(FATAL_ERROR "wanted the packages ${PACKAGES}, cpack made: ${made}")
 endif()
 
-run(COMMAND lintian --fail-on error --tag-display-limit 0 ${debs})
+run(COMMAND lintian --fail-on error --tag-display-limit 0 ${debs} OUTPUT tags)
+# The manual page and the shell completion draw no tag at all, not even a warning.
+if(tags MATCHES "[^\n]*(manual-page|manpage|groff|completion)[^\n]*")
+  message(FATAL_ERROR "lintian on the manual page or the completion: ${CMAKE_MATCH_0}")
+endif()
 
 foreach(deb package IN ZIP_LISTS debs PACKAGES)
   run(COMMAND dpkg-deb --field ${deb} Version OUTPUT version)
@@ -48,6 +53,12 @@ list(GET debs 0 runtime)
 run(COMMAND dpkg-deb -x ${runtime} ${root})
 run(COMMAND ${CMAKE_COMMAND} -E env CS2_STORE=${WORK_DIR}/factory.db ${root}/usr/bin/cs2-host show
     EXPECT "renderingIntent449 +449 +enumeration +perceptual \\(0\\)")
+# With its manual page, compressed as Debian keeps them, and its completion where bash-completion
+# looks for it.
+run(COMMAND man -l ${root}/usr/share/man/man1/cs2-host.1.gz EXPECT "renderingIntent449")
+if(NOT EXISTS ${root}/usr/share/bash-completion/completions/cs2-host)
+  message(FATAL_ERROR "the runtime package has no usr/share/bash-completion/completions/cs2-host")
+endif()
 
 list(SUBLIST debs 1 -1 others)
 foreach(deb IN LISTS others)

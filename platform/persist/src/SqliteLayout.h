@@ -19,6 +19,11 @@ struct Layout {
     std::vector<std::string> unmatched;
 };
 
+// Every object of a database's schema as SQLite lists it, a row each, "type|name|table|sql",
+// in the order a store's check compares them.
+inline constexpr const char* kListSchema =
+    "SELECT type || '|' || name || '|' || tbl_name || '|' || coalesce(sql, '') FROM sqlite_schema ORDER BY 1";
+
 // The layout of a schema version from sqliteschema::kOldestVersion to kVersion, or null.
 const Layout* layoutOf(std::int64_t version);
 

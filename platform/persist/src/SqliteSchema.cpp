@@ -1,13 +1,12 @@
 #include "persist/src/SqliteSchema.h"
 
-#include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "persist/StoreError.h"
 #include "persist/src/SqliteFileCheck.h"
 #include "persist/src/SqliteLayout.h"
+#include "persist/src/SqliteOwnSchemas.h"
 #include "persist/src/SqliteSetUp.h"
 #include "persist/src/SqliteStatement.h"
 
@@ -32,33 +31,18 @@ Identity identityOf(SqliteConnection& connection) {
     return Identity{run.integer(0), run.integer(1), run.integer(2)};
 }
 
-// Every object of a database's schema as SQLite keeps it: type, name, table and SQL.
-constexpr const char* kListSchema =
-    "SELECT type || '|' || name || '|' || tbl_name || '|' || coalesce(sql, '') FROM sqlite_schema ORDER BY 1";
-
 // How SQLite's full check heads the findings in the main database.
 constexpr const char* kFindingHeading = "*** in database main ***\n";
 
-std::vector<std::string> schemaOf(SqliteConnection& connection) {
-    SqliteStatement statement(connection, kListSchema);
-    std::vector<std::string> objects;
-    for (SqliteStatement::Run run = statement.run(); run.next();) objects.push_back(run.text(0));
-    return objects;
-}
-
-// The schema exactly as a version lays it out, no table, column, trigger or view more;
-// laid out once in memory when a store of that version is first met.
-const std::vector<std::string>& ownSchema(std::int64_t version) {
-    static std::mutex mutex;
-    static std::map<std::int64_t, std::vector<std::string>> laidOut;
-    const std::lock_guard<std::mutex> lock(mutex);
-    auto found = laidOut.find(version);
-    if (found == laidOut.end()) {
-        SqliteConnection scratch(":memory:", SqliteConnection::Access::Creating);
-        scratch.execute(sqlitelayout::layoutOf(version)->schema.c_str());
-        found = laidOut.emplace(version, schemaOf(scratch)).first;
-    }
-    return found->second;
+// Whether the database's schema is exactly the one a version lays out, no table, column,
+// trigger or view more.
+bool hasOwnSchema(SqliteConnection& connection, std::int64_t version) {
+    const sqliteownschemas::OwnSchema& own = sqliteownschemas::ownSchemaOf(version);
+    SqliteStatement statement(connection, sqlitelayout::kListSchema);
+    std::size_t row = 0;
+    for (SqliteStatement::Run run = statement.run(); run.next(); ++row)
+        if (row == own.count || run.text(0) != own.rows[row]) return false;
+    return row == own.count;
 }
 
 [[noreturn]] void refuse(const SqliteConnection& connection, const std::string& why) {
@@ -68,7 +52,7 @@ const std::vector<std::string>& ownSchema(std::int64_t version) {
 // A store of this schema, or StoreError.
 void acceptExisting(SqliteConnection& connection, const Identity& identity) {
     if (sqlitelayout::layoutOf(identity.version) == nullptr) refuse(connection, otherVersion(identity.version));
-    if (schemaOf(connection) != ownSchema(identity.version))
+    if (!hasOwnSchema(connection, identity.version))
         refuse(connection, "is not a settings store: its tables are not those this program makes");
 }
 

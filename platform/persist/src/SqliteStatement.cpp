@@ -4,16 +4,23 @@
 
 namespace kez::ctlrsvc::persistlib {
 
-SqliteStatement::SqliteStatement(SqliteConnection& connection, const char* sql) : mConnection(connection), mSql(sql) {
+SqliteStatement::SqliteStatement(SqliteConnection& connection, const char* sql) : mConnection(connection), mSql(sql) {}
+
+void SqliteStatement::prepare() {
+    if (mHandle != nullptr) return;
     // Preparing reads the schema, as a statement's first step reads the file.
-    const int code = connection.whileIndexIsRebuilt(
-        [&] { return sqlite3_prepare_v3(connection.handle(), sql, -1, SQLITE_PREPARE_PERSISTENT, &mHandle, nullptr); });
-    if (code != SQLITE_OK) connection.raise(code, sql);
+    const int code = mConnection.whileIndexIsRebuilt([&] {
+        return sqlite3_prepare_v3(mConnection.handle(), mSql, -1, SQLITE_PREPARE_PERSISTENT, &mHandle, nullptr);
+    });
+    if (code != SQLITE_OK) mConnection.raise(code, mSql);
 }
 
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(mHandle); }
 
-int SqliteStatement::columns() const { return sqlite3_column_count(mHandle); }
+int SqliteStatement::columns() {
+    prepare();
+    return sqlite3_column_count(mHandle);
+}
 
 SqliteStatement::Run::~Run() {
     sqlite3_reset(mStatement.mHandle);

@@ -1,6 +1,7 @@
-// A statement prepared once on a SqliteConnection and run any number of times with bound
-// parameters. A Run binds, steps and reads one execution and resets the statement when it
-// ends, so that no read keeps its snapshot of the file. Used under the owner's lock.
+// A statement prepared once on a SqliteConnection, at its first run (so that a program pays
+// only for the statements it runs), and run any number of times with bound parameters. A Run binds, steps and reads one
+// execution and resets the statement when it ends, so that no read keeps its snapshot of the file. Used under the
+// owner's lock.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,7 @@ public:
         // Binds values to the parameters in order (a null pointer binds NULL).
         template <class... Values>
         explicit Run(SqliteStatement& statement, const Values&... values) : mStatement(statement) {
+            mStatement.prepare();
             (bind(values), ...);
         }
         ~Run();
@@ -52,7 +54,7 @@ public:
     };
 
     // How many columns each row has.
-    int columns() const;
+    int columns();
 
     template <class... Values>
     Run run(const Values&... values) {
@@ -68,6 +70,9 @@ public:
     }
 
 private:
+    // Raises StoreError where SQLite cannot prepare the statement.
+    void prepare();
+
     SqliteConnection& mConnection;
     sqlite3_stmt* mHandle = nullptr;
     const char* mSql;

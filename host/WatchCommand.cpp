@@ -1,0 +1,71 @@
+#include "HistoryCommands.h"
+
+#include <cerrno>
+
+#include "ChangeOutput.h"
+#include "RecordedReader.h"
+#include "StandardOutput.h"
+#include "StoreWatch.h"
+#include "persist/PersistControl.h"
+
+namespace cs2host {
+
+namespace {
+
+using kez::ctlrsvc::persistlib::HistoryQuery;
+using kez::ctlrsvc::persistlib::openSqliteStore;
+using kez::ctlrsvc::persistlib::readHistory;
+using kez::ctlrsvc::persistlib::StoreAccess;
+
+// The id of the newest change recorded, 0 where there is none.
+std::int64_t newestId(kez::ctlrsvc::persistlib::StoreBackend& store) {
+    HistoryQuery newest;
+    newest.limit = 1;
+    const auto changes = readHistory(store, newest);
+    return changes.empty() ? 0 : changes.front().id;
+}
+
+}  // namespace
+
+ExitCode watchChanges(Session& session, StagingStore& staging) {
+    // Watching first, so that a change committed from here on wakes the wait below.
+    StoreWatch watch(session.request.store);
+    // The store was opened before: where its log or index was missing then, it was read from
+    // a private copy, which no writer changes. Opened anew now, it is read in place wherever
+    // a writer has made them since; where it has not, the watch wakes once one does.
+    const auto openAnew = [&] {
+        staging.replaceBeneath(openSqliteStore(session.request.store, StoreAccess::Reading).backend);
+    };
+    openAnew();
+    HistoryQuery query = session.plan.recorded.query;
+    query.order = HistoryQuery::Order::OldestFirst;
+    query.afterId = newestId(staging.beneath());
+    if (session.request.once) query.limit = 1;
+    RecordedReader reader(session.access, staging);
+    for (;;) {
+        const auto changes = readHistory(staging.beneath(), query);
+        for (const auto& change : changes) {
+            session.out << historyEntry(reader, change, session.request.json);
+            query.afterId = change.id;
+        }
+        if (!changes.empty()) {
+            // Any other failure to write is the host's to report, as for every command.
+            if (const int error = StandardOutput::errorOf(session.out); error != 0)
+                return error == EPIPE ? ClosedPipe : Success;
+            if (session.request.once) return Success;
+        }
+        switch (watch.wait()) {
+            case StoreWatch::Wake::MayHaveChanged:
+                break;
+            case StoreWatch::Wake::LogMade:
+                openAnew();
+                break;
+            case StoreWatch::Wake::Stopped:
+                return Success;
+            case StoreWatch::Wake::OutputClosed:
+                return ClosedPipe;
+        }
+    }
+}
+
+}  // namespace cs2host

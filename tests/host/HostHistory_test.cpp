@@ -1,0 +1,287 @@
+// cs2-host history as a person runs it: a line and a JSON object for each change, newest
+// first, in the host's names as the plug-in translates the recorded values, and as stored
+// with show's note where it cannot; the command each changing command records; the filters;
+// and the refusals of a bad TIME and of a store that does not exist yet.
+#include <gmock/gmock.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "HistoryFixture.h"
+
+namespace {
+
+using cs2hosttest::filesIn;
+using cs2hosttest::HistoryFixture;
+using cs2hosttest::HostResult;
+using cs2hosttest::idOf;
+using cs2hosttest::linesOf;
+using cs2hosttest::runSql;
+using nlohmann::json;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+constexpr std::int64_t kDayMs = 86400000;
+
+std::string userName() { return getpwuid(getuid())->pw_name; }
+
+// at_ms of change id as the store holds it.
+std::int64_t recordedTime(const HistoryFixture& fixture, std::int64_t id) {
+    return std::stoll(runSql(fixture.store(), "SELECT at_ms FROM history WHERE seq = " + std::to_string(id)));
+}
+
+// The time in the fixture's zone (+01:00), its date and time as format lays them out.
+std::string inZone(std::int64_t atMs, const char* format) {
+    const std::time_t seconds = static_cast<std::time_t>(atMs / 1000) + 3600;
+    std::tm fields{};
+    gmtime_r(&seconds, &fields);
+    char text[64];
+    std::strftime(text, sizeof text, format, &fields);
+    return text;
+}
+
+std::string withMilliseconds(std::int64_t atMs, const char* format) {
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, ".%03d", static_cast<int>(atMs % 1000));
+    return inZone(atMs, format) + fraction;
+}
+
+std::string isoTime(std::int64_t atMs) { return withMilliseconds(atMs, "%Y-%m-%dT%H:%M:%S") + "+01:00"; }
+
+class HostHistory : public HistoryFixture {
+protected:
+    std::vector<std::string> historyLines(const std::vector<std::string>& options = {}) const {
+        std::vector<std::string> arguments{"history"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        const HostResult result = host(arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        return linesOf(result.out);
+    }
+    std::vector<std::int64_t> shownIds(const std::vector<std::string>& options) const {
+        std::vector<std::int64_t> ids;
+        for (const std::string& line : historyLines(options)) ids.push_back(idOf(line));
+        return ids;
+    }
+    json newestJson() const { return json::parse(historyLines({"--json", "--limit", "1"}).at(0)); }
+};
+
+// ---- Each kind of setting, as a line and as JSON
+
+struct Kind {
+    const char* name;
+    const char* assignment;
+    const char* shown;  // name, old -> new, as the line shows them
+    json object;        // the JSON object's members from "name" to "after"
+};
+
+void PrintTo(const Kind& row, std::ostream* out) { *out << row.name; }
+
+class HostHistoryKinds : public HostHistory, public ::testing::WithParamInterface<Kind> {};
+
+TEST_P(HostHistoryKinds, ShowTheChangeInTheHostsNamesWithItsTimeAuthorAndCommand) {
+    makeStore();
+    run({"set", GetParam().assignment});
+    const std::int64_t at = recordedTime(*this, 1);
+
+    const std::vector<std::string> lines = historyLines();
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string start =
+        "1  " + withMilliseconds(at, "%Y-%m-%d %H:%M:%S") + " +0100  " + GetParam().shown + "  cs2-host[";
+    const std::string end = "]  " + userName() + "  set";
+    ASSERT_THAT(lines[0], ::testing::StartsWith(start));
+    ASSERT_THAT(lines[0], ::testing::EndsWith(end));
+    const std::string pid = lines[0].substr(start.size(), lines[0].size() - start.size() - end.size());
+    ASSERT_THAT(pid, ::testing::MatchesRegex("[0-9]+"));
+
+    json expected{{"id", 1}, {"time", isoTime(at)}};
+    expected.update(GetParam().object);
+    expected.update(json{{"program", "cs2-host"},
+                         {"pid", std::stoll(pid)},
+                         {"uid", getuid()},
+                         {"user", userName()},
+                         {"command", "set"}});
+    const json object = newestJson();
+    EXPECT_EQ(object, expected);
+    const auto ordered = nlohmann::ordered_json::parse(historyLines({"--json"}).at(0));
+    std::vector<std::string> order;
+    for (auto member = ordered.begin(); member != ordered.end(); ++member) order.push_back(member.key());
+    EXPECT_THAT(order, ElementsAre("id", "time", "name", "node", "attribute", "kind", "before", "after", "program",
+                                   "pid", "uid", "user", "command"));
+}
+
+json member(const char* name, std::int32_t attribute, const char* kind, json before, json after) {
+    return json{{"name", name}, {"node", 134},      {"attribute", attribute},
+                {"kind", kind}, {"before", before}, {"after", after}};
+}
+
+const Kind kKinds[] = {
+    {"Text", "text446=Fogra 39", "text446  \"\" -> \"Fogra 39\"",
+     member("text446", 446, "text", {{"value", ""}}, {{"value", "Fogra 39"}})},
+    {"Switch", "flag485=on", "flag485  off -> on",
+     member("flag485", 485, "switch", {{"value", false}}, {{"value", true}})},
+    {"SwitchKeptAsAValueRecord", "monochrome381=on", "monochrome381  off -> on",
+     member("monochrome381", 381, "switch", {{"value", false}}, {{"value", true}})},
+    {"Enumeration", "renderingIntent449=saturation", "renderingIntent449  perceptual (0) -> saturation (2)",
+     member("renderingIntent449", 449, "enumeration", {{"value", "perceptual"}, {"number", 0}},
+            {{"value", "saturation"}, {"number", 2}})},
+};
+
+INSTANTIATE_TEST_SUITE_P(History, HostHistoryKinds, ::testing::ValuesIn(kKinds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HostHistory, EachChangingCommandRecordsItselfAndAnImportItsFileAsGiven) {
+    makeStore();
+    const std::string document = (directory() / "in.json").string();
+    std::ofstream(document) << R"({"format": "cs2-settings", "version": 1, "settings": {"text446": "from a file"}})";
+    const std::string fromInput = (directory() / "stdin.json").string();
+    std::ofstream(fromInput) << R"({"format": "cs2-settings", "version": 1, "settings": {"text446": "from stdin"}})";
+    const struct {
+        std::vector<std::string> arguments;
+        const char* recorded;
+    } commands[] = {
+        {{"set", "text446=set"}, "set"},           {{"reset", "text446"}, "reset"},
+        {{"import", "in.json"}, "import in.json"}, {{"undo"}, "undo"},
+        {{"restore", "--to", "1"}, "restore"},
+    };
+    for (const auto& command : commands) {
+        run(command.arguments);
+        EXPECT_EQ(newestJson()["command"], command.recorded) << command.arguments[0];
+    }
+    cs2hosttest::HostOptions input;
+    input.standardInput = fromInput;
+    ASSERT_EQ(host({"import", "-"}, input).exitCode, 0);
+    EXPECT_EQ(newestJson()["command"], "import -");
+}
+
+// ---- Which changes
+
+TEST_F(HostHistory, ShowsTheChangesOfTheSettingsNamedNewestFirstAtMostLimitAndSinceATime) {
+    makeStore();
+    run({"set", "text446=a"});
+    run({"set", "flag485=on"});
+    run({"set", "text446=b", "449=saturation"});
+    EXPECT_THAT(shownIds({}), ElementsAre(4, 3, 2, 1));
+    EXPECT_THAT(shownIds({"text446"}), ElementsAre(3, 1));
+    EXPECT_THAT(shownIds({"TEXT446", "449"}), ElementsAre(4, 3, 1));
+    EXPECT_THAT(shownIds({"--limit", "2"}), ElementsAre(4, 3));
+    EXPECT_THAT(shownIds({"text446", "--limit", "1"}), ElementsAre(3));
+
+    // The first two made three days ago.
+    runSql(store(), "UPDATE history SET at_ms = at_ms - " + std::to_string(3 * kDayMs) + " WHERE seq <= 2");
+    EXPECT_THAT(shownIds({"--since", "1d"}), ElementsAre(4, 3));
+    EXPECT_THAT(shownIds({"--since", "4d"}), ElementsAre(4, 3, 2, 1));
+    EXPECT_THAT(shownIds({"--since", isoTime(recordedTime(*this, 3))}), ElementsAre(4, 3));
+    EXPECT_THAT(shownIds({"--since", inZone(recordedTime(*this, 2) + kDayMs, "%Y-%m-%d %H:%M")}), ElementsAre(4, 3));
+    EXPECT_THAT(shownIds({"--since", inZone(recordedTime(*this, 2) - kDayMs, "%Y-%m-%d")}), ElementsAre(4, 3, 2, 1));
+    EXPECT_THAT(shownIds({"text446", "--since", "2d"}), ElementsAre(3));
+}
+
+TEST_F(HostHistory, ABadTimeOrIdIsAUsageErrorNamingTheOption) {
+    makeStore();
+    const struct {
+        std::vector<std::string> arguments;
+        const char* message;
+    } refused[] = {
+        {{"history", "--since", "soon"}, "--since: \"soon\" is not a time"},
+        {{"history", "--since", "2026-02-30"}, "--since: \"2026-02-30\" is not a time"},
+        {{"restore", "--at", "90"}, "--at: \"90\" is not a time"},
+        {{"restore", "--to", "first"}, "--to: \"first\" is not the id of a change"},
+        {{"restore"}, "restore needs --to ID or --at TIME"},
+        {{"restore", "--to", "1", "--at", "2h"}, "excludes"},
+        {{"history", "nosuchsetting"}, "no setting is named \"nosuchsetting\""},
+        {{"undo", "0"}, "N"},
+    };
+    for (const auto& command : refused) {
+        const HostResult result = host(command.arguments);
+        EXPECT_EQ(result.exitCode, 2) << command.arguments[1];
+        EXPECT_THAT(result.err, HasSubstr(command.message));
+    }
+}
+
+TEST_F(HostHistory, WithoutAStoreEachHistoryCommandFailsAndMakesNothing) {
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"history"}, {"watch"}, {"undo"}, {"undo", "--dry-run"}, {"restore", "--to", "1"}}) {
+        const HostResult result = host(command);
+        EXPECT_EQ(result.exitCode, 1) << command[0];
+        EXPECT_THAT(result.err, HasSubstr("no store exists at \"" + store().string() + "\" yet"));
+        EXPECT_EQ(filesIn(directory()), std::vector<std::string>{}) << command[0] << " made a file";
+    }
+}
+
+// ---- Values the host cannot show in its names
+
+struct Unshown {
+    const char* name;
+    std::int32_t node;    // the id of the node, which the store's key stands for
+    const char* columns;  // from the attribute's id on
+    const char* shown;    // the line's part from the setting's name to the new value
+    json before;
+    json after;  // "error" stands for the plug-in's report
+};
+
+void PrintTo(const Unshown& row, std::ostream* out) { *out << row.name; }
+
+class HostHistoryUnshown : public HostHistory, public ::testing::WithParamInterface<Unshown> {};
+
+TEST_P(HostHistoryUnshown, ShowsTheValueAsStoredWithANoteAndNeverFails) {
+    makeStore();
+    recordChange("(SELECT key FROM nodes WHERE id = " + std::to_string(GetParam().node) + "), " + GetParam().columns);
+
+    const std::vector<std::string> lines = historyLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], HasSubstr(std::string("  ") + GetParam().shown + "  other-writer[42]  someone"));
+    EXPECT_THAT(lines[0], ::testing::EndsWith("someone"));
+    const json object = newestJson();
+    EXPECT_EQ(object["before"], GetParam().before);
+    json after = object["after"];
+    if (GetParam().after.contains("error")) {
+        EXPECT_EQ(after["error"]["component"], "COLOR");
+        EXPECT_THAT(after["error"]["message"].get<std::string>(), HasSubstr("9"));
+        after["error"] = "error";
+    }
+    EXPECT_EQ(after, GetParam().after);
+    EXPECT_EQ(object["command"], nullptr);
+}
+
+const Unshown kUnshown[] = {
+    {"EnumerationValueOutOfRange",
+     134,
+     "449, 'record', 'INTENT_PERCEPTUAL', 3, 94, 'record', 'NINE', 9, 94",
+     "renderingIntent449  perceptual (0) -> record 9 (type 94, \"NINE\") <not translatable>",
+     {{"value", "perceptual"}, {"number", 0}},
+     {{"stored", {{"kind", "record"}, {"number", 9}, {"typeCode", 94}, {"text", "NINE"}}}, {"error", "error"}}},
+    {"TextWhereARecordBelongs",
+     134,
+     "449, 'record', 'INTENT_PERCEPTUAL', 3, 94, 'text', 'abc', NULL, NULL",
+     "renderingIntent449  perceptual (0) -> \"abc\" <damaged: the recorded value is a text, not a value record>",
+     {{"value", "perceptual"}, {"number", 0}},
+     {{"stored", {{"kind", "text"}, {"text", "abc"}}},
+      {"damaged", "the recorded value is a text, not a value record"}}},
+    {"AbsentBefore",
+     134,
+     "447, NULL, NULL, NULL, NULL, 'text', 'x', NULL, NULL",
+     "text447  <absent> -> \"x\"",
+     nullptr,
+     {{"value", "x"}}},
+    {"AttributeTheHostDoesNotKnow",
+     134,
+     "999, 'flag', NULL, 0, NULL, 'flag', NULL, 1, NULL",
+     "attribute 999 of node 134  flag 0 -> flag 1",
+     {{"stored", {{"kind", "flag"}, {"number", 0}}}},
+     {{"stored", {{"kind", "flag"}, {"number", 1}}}}},
+    {"NodeTheHostDoesNotKnow",
+     171,
+     "446, 'text', 'p', NULL, NULL, 'text', 'q', NULL, NULL",
+     "attribute 446 of node 171  \"p\" -> \"q\"",
+     {{"stored", {{"kind", "text"}, {"text", "p"}}}},
+     {{"stored", {{"kind", "text"}, {"text", "q"}}}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(History, HostHistoryUnshown, ::testing::ValuesIn(kUnshown),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

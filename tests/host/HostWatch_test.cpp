@@ -1,0 +1,159 @@
+// cs2-host watch as a person runs it, reading its lines as they come: every change any process
+// commits, in commit order, none missed and none twice, also while two writers write at once;
+// the settings named alone, as JSON objects; --once; and its end on SIGTERM or SIGINT (exit 0)
+// and when its reader goes (exit 141, quietly).
+#include <gmock/gmock.h>
+#include <signal.h>
+
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "HistoryFixture.h"
+#include "LiveHost.h"
+
+namespace {
+
+using cs2hosttest::HistoryFixture;
+using cs2hosttest::HostResult;
+using cs2hosttest::idOf;
+using cs2hosttest::LiveHost;
+using cs2hosttest::runSql;
+using ::testing::HasSubstr;
+
+constexpr int kWritesPerWriter = 25;
+// How long a first change waits for its line before the next is made: a watch still
+// starting up has not seen it. Not a measure: a slow machine only makes more changes.
+constexpr int kFirstLineWaitMs = 500;
+constexpr int kFirstChanges = 40;
+
+class HostWatch : public HistoryFixture {
+protected:
+    std::unique_ptr<LiveHost> watch(std::vector<std::string> options = {}) const {
+        std::vector<std::string> arguments{"--store", store().string(), "watch"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        return std::make_unique<LiveHost>(arguments, directory());
+    }
+    // Makes changes of setting until watching shows one (a watch that has just started
+    // begins after the changes made before): the line it shows.
+    std::string firstLine(LiveHost& watching, const std::string& setting = "flag485") const {
+        for (int change = 0; change < kFirstChanges; ++change) {
+            run({"set", setting + (change % 2 == 0 ? "=on" : "=off")});
+            if (auto line = watching.nextLine(kFirstLineWaitMs)) return *line;
+        }
+        ADD_FAILURE() << "watch showed none of " << kFirstChanges << " changes";
+        return {};
+    }
+};
+
+TEST_F(HostWatch, ShowsEveryChangeOfTwoWritersAtOnceInCommitOrderNoneMissedNoneTwice) {
+    makeStore();
+    const auto watching = watch();
+    const std::int64_t first = idOf(firstLine(*watching));
+    const auto writer = [this](const std::string& setting) {
+        for (int round = 0; round < kWritesPerWriter; ++round)
+            run({"set", setting + "=" + setting + "-" + std::to_string(round)});
+    };
+    std::thread other(writer, "text447");
+    writer("text446");
+    other.join();
+
+    std::vector<std::int64_t> expected;
+    for (const std::int64_t id : recordedIds())
+        if (id > first) expected.push_back(id);
+    ASSERT_GE(expected.size(), 2u * kWritesPerWriter);
+    std::vector<std::int64_t> shown;
+    while (shown.size() < expected.size()) {
+        const auto line = watching->nextLine();
+        ASSERT_TRUE(line) << "watch showed " << shown.size() << " of " << expected.size() << " changes";
+        shown.push_back(idOf(*line));
+    }
+    EXPECT_EQ(shown, expected);
+    EXPECT_FALSE(watching->nextLine(kFirstLineWaitMs)) << "a change shown twice";
+    watching->signal(SIGTERM);
+    EXPECT_EQ(watching->wait().exitCode, 0);
+}
+
+TEST_F(HostWatch, ShowsTheSettingsNamedAloneAsJsonObjects) {
+    makeStore();
+    const auto watching = watch({"text446", "--json"});
+    firstLine(*watching, "text446");
+    run({"set", "flag485=on", "text447=skipped"});
+    run({"set", "text446=shown"});
+    const std::string newest = cs2hosttest::linesOf(runSql(store(), "SELECT max(seq) FROM history")).at(0);
+    for (;;) {
+        const auto line = watching->nextLine();
+        ASSERT_TRUE(line) << "the change of text446 was not shown";
+        const auto shown = nlohmann::json::parse(*line);
+        EXPECT_EQ(shown["name"], "text446");
+        if (shown["after"] != nlohmann::json({{"value", "shown"}})) continue;
+        EXPECT_EQ(std::to_string(shown["id"].get<std::int64_t>()), newest);
+        EXPECT_EQ(shown["command"], "set");
+        break;
+    }
+}
+
+TEST_F(HostWatch, WithOnceEndsAfterTheFirstChangeAlsoOfATransactionOfSeveral) {
+    makeStore();
+    const auto watching = watch({"--once"});
+    HostResult ended{};
+    for (int change = 0; change < kFirstChanges; ++change) {
+        run({"set", "text446=first-" + std::to_string(change), "text447=second-" + std::to_string(change)});
+        if (watching->nextLine(kFirstLineWaitMs)) break;
+    }
+    ended = watching->wait();
+    EXPECT_EQ(ended.exitCode, 0) << ended.err;
+    EXPECT_EQ(ended.out, "") << "a line after the first";
+    EXPECT_EQ(ended.err, "");
+}
+
+TEST_F(HostWatch, EndsWithSuccessOnSigtermAndSigint) {
+    makeStore();
+    for (const int signal : {SIGTERM, SIGINT}) {
+        const auto watching = watch();
+        firstLine(*watching);
+        watching->signal(signal);
+        const HostResult ended = watching->wait();
+        EXPECT_EQ(ended.exitCode, 0) << strsignal(signal) << ": " << ended.err;
+        EXPECT_EQ(ended.err, "") << strsignal(signal);
+    }
+}
+
+TEST_F(HostWatch, EndsQuietlyWhenItsReaderGoesAlsoWhileNothingChanges) {
+    makeStore();
+    for (const bool changing : {false, true}) {
+        const auto watching = watch();
+        firstLine(*watching);
+        watching->closeOutput();
+        if (changing) run({"set", "text446=unread"});
+        const HostResult ended = watching->wait();
+        EXPECT_EQ(ended.exitCode, 141) << "changing " << changing << ": " << ended.err;
+        EXPECT_EQ(ended.err, "") << "changing " << changing;
+    }
+}
+
+// Another program's connection, closing last, took the log and its index away: a reader then
+// reads a private copy of the store, which a watch must leave once a writer makes them anew.
+TEST_F(HostWatch, ShowsTheChangesOfAStoreWhoseLogIsMadeAfterItStarts) {
+    makeStore();
+    runSql(store(), "SELECT count(*) FROM history");
+    ASSERT_FALSE(std::filesystem::exists(store().string() + "-wal"));
+    const auto watching = watch();
+    EXPECT_THAT(firstLine(*watching), HasSubstr("flag485"));
+    run({"set", "text446=later"});
+    const auto line = watching->nextLine();
+    ASSERT_TRUE(line);
+    EXPECT_THAT(*line, HasSubstr("text446"));
+}
+
+TEST_F(HostWatch, StartsAfterTheChangesMadeBefore) {
+    makeStore();
+    run({"set", "text446=before"});
+    const auto watching = watch();
+    const std::string line = firstLine(*watching);
+    EXPECT_THAT(line, HasSubstr("flag485"));
+    EXPECT_GT(idOf(line), 1);
+    watching->signal(SIGTERM);
+    EXPECT_EQ(watching->wait().exitCode, 0);
+}
+
+}  // namespace
