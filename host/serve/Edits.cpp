@@ -13,8 +13,7 @@ namespace cs2host::serve {
 namespace {
 
 constexpr const char* kSource = "the save request";
-constexpr const char* kShape =
-    "a save is {\"edits\": [{\"name\": NAME, \"value\": VALUE, \"version\": NUMBER}, ...]}";
+constexpr const char* kShape = "a save is {\"edits\": [{\"name\": NAME, \"value\": VALUE, \"version\": NUMBER}, ...]}";
 
 [[noreturn]] void refuseShape(const std::string& why) { throw HostError(Usage, std::string(kShape) + ": " + why); }
 

@@ -49,7 +49,8 @@ bool resolvesToLoopback(const std::string& text, const std::string& host) {
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     const int error = getaddrinfo(host.c_str(), nullptr, &hints, &found);
-    if (error != 0) refuse(text, "\"" + host + "\" is no address this machine can listen at (" + gai_strerror(error) + ")");
+    if (error != 0)
+        refuse(text, "\"" + host + "\" is no address this machine can listen at (" + gai_strerror(error) + ")");
     const std::unique_ptr<addrinfo, void (*)(addrinfo*)> owned(found, &freeaddrinfo);
     bool loopback = true;
     for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {

@@ -1,11 +1,10 @@
 #include "host/serve/PageApi.h"
 
-#include <iostream>
-
 #include "host/Exchange.h"
 #include "host/ExitCode.h"
 #include "host/Failures.h"
 #include "host/Values.h"
+#include "host/serve/MessageLine.h"
 #include "host/serve/PageData.h"
 #include "host/serve/PageFiles.h"
 #include "host/serve/PasswordFile.h"
@@ -84,9 +83,21 @@ constexpr std::pair<int, const char*> kLibraryRefusals[] = {
 // may hold a password.
 void log(const Request& request, const Response& response) {
     if (request.method != "POST" && response.status < 400) return;
-    std::cerr << std::string(kMessagePrefix) + "serve: " + request.remote_addr + ' ' + request.method + ' ' +
-                     request.path + ' ' + std::to_string(response.status) + '\n';
+    sayOnStandardError(request.remote_addr + ' ' + request.method + ' ' + request.path + ' ' +
+                       std::to_string(response.status) + '\n');
 }
+
+// The whole number of member in the body of an undo, {"through": ID, "newest": ID}; HostError
+// (Usage) for another body.
+std::int64_t idOf(const Json& document, const char* member) {
+    if (!document.is_object() || !document.contains(member) || !document.at(member).is_number_integer())
+        throw HostError(Usage,
+                        "an undo is {\"through\": ID, \"newest\": ID}: the change to take back with every "
+                        "later one, and the newest change the page showed");
+    return document.at(member).get<std::int64_t>();
+}
+
+std::string recordedCommand(const Request& request) { return "serve " + request.remote_addr; }
 
 // One event of a stream: its type and its data, a line of JSON.
 std::string event(const char* type, const std::string& data) {
@@ -135,9 +146,9 @@ void PageApi::login(const Request& request, Response& response) {
         mThrottle.failed(address, Clock::now());
         const auto next = mThrottle.wait(address, Clock::now());
         if (next.count() > 0) response.set_header("Retry-After", seconds(next));
-        return replyJson(response, 401,
-                         Json{{"message", "wrong password"},
-                              {"retryAfter", std::chrono::ceil<std::chrono::seconds>(next).count()}});
+        return replyJson(
+            response, 401,
+            Json{{"message", "wrong password"}, {"retryAfter", std::chrono::ceil<std::chrono::seconds>(next).count()}});
     }
     mThrottle.succeeded(address);
     const std::string old = sessionCookie(request);
@@ -164,11 +175,24 @@ void PageApi::data(const Request&, Response& response, const SignedIn&) {
 void PageApi::save(const Request& request, Response& response, const SignedIn&) {
     const Edits parsed = parseEdits(request.body);
     if (!parsed.refusals.empty()) return replyJson(response, 400, refusalsJson(parsed.refusals));
-    const SaveOutcome outcome = mSettings.save(parsed.edits, "serve " + request.remote_addr);
+    const SaveOutcome outcome = mSettings.save(parsed.edits, recordedCommand(request));
     if (!outcome.conflicts.empty()) return replyJson(response, 409, conflictsJson(outcome.conflicts));
-    const auto page = mSettings.pageData();
-    if (outcome.changed > 0) mEvents.publish(page);
-    replyJsonText(response, 200, "{\"changed\":" + std::to_string(outcome.changed) + ",\"page\":" + *page + "}");
+    Json versions = Json::object();
+    for (const auto& [setting, version] : outcome.versions) versions[setting->name] = version;
+    replyJson(response, 200, Json{{"changed", outcome.changed}, {"versions", std::move(versions)}});
+}
+
+void PageApi::history(const Request&, Response& response, const SignedIn&) {
+    replyJson(response, 200, mSettings.history());
+}
+
+void PageApi::undo(const Request& request, Response& response, const SignedIn&) {
+    const Json document = parseDocument(request.body, "the undo");
+    const UndoOutcome outcome =
+        mSettings.undo(idOf(document, "through"), idOf(document, "newest"), recordedCommand(request) + " undo");
+    if (outcome.kind != UndoOutcome::Kind::Done) return refuse(response, 409, outcome.message);
+    replyJsonText(response, 200,
+                  "{\"undone\":" + dumpJson(Json(outcome.lines)) + ",\"page\":" + *mSettings.pageData() + "}");
 }
 
 void PageApi::events(const Request&, Response& response, const SignedIn& session) {
@@ -228,7 +252,7 @@ void PageApi::install(httplib::Server& server) {
         } catch (const HostError& refused) {
             refuse(response, refused.code() == Usage ? 400 : 500, refused.what());
         } catch (const std::exception& failure) {
-            std::cerr << kMessagePrefix << "serve: " << failure.what() << '\n';
+            sayOnStandardError(std::string(failure.what()) + '\n');
             refuse(response, 500, failure.what());
         } catch (...) {
             refuse(response, 500, "the request failed");
@@ -245,6 +269,8 @@ void PageApi::install(httplib::Server& server) {
     server.Get("/api/settings", signedIn(&PageApi::data));
     server.Post("/api/save", signedIn(&PageApi::save));
     server.Get("/api/events", signedIn(&PageApi::events));
+    server.Get("/api/history", signedIn(&PageApi::history));
+    server.Post("/api/undo", signedIn(&PageApi::undo));
 }
 
 }  // namespace cs2host::serve

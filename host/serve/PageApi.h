@@ -1,9 +1,11 @@
 // The settings page's routes: its files, the login and logout, and the API the page works
 // through (its data, saves, the stream of live changes). Every API route but the login needs
 // a live session; every change also needs the session's CSRF token in the X-CSRF-Token
-// header (HttpPolicy has checked its Origin before). Answers are JSON; a refusal is
+// header (HttpPolicy has checked its Origin before). Changes are recorded with the command
+// "serve ADDRESS" (a save) or "serve ADDRESS undo", ADDRESS being the browser's. Answers are JSON; a refusal is
 // {"message": ...}. Made once before the server runs; its handlers run on the server's
-// threads.
+// threads. The open pages learn of a save or an undo, as of any change, through the store's
+// watch.
 #pragma once
 
 #include <httplib.h>
@@ -45,6 +47,8 @@ private:
     void data(const httplib::Request& request, httplib::Response& response, const SignedIn& session);
     void save(const httplib::Request& request, httplib::Response& response, const SignedIn& session);
     void events(const httplib::Request& request, httplib::Response& response, const SignedIn& session);
+    void history(const httplib::Request& request, httplib::Response& response, const SignedIn& session);
+    void undo(const httplib::Request& request, httplib::Response& response, const SignedIn& session);
 
     const HttpPolicy& mPolicy;
     SettingsService& mSettings;

@@ -32,7 +32,7 @@ Plan planServe(const Request& request) {
     return Plan{};
 }
 
-ExitCode serveSettings(Session& session) { return entry().serve(session); }
+ExitCode serveSettings(Session& session, StagingStore& staging) { return entry().serve(session, staging); }
 
 ExitCode setPassword(const Request& request, std::ostream& out) { return entry().passwd(request, out); }
 

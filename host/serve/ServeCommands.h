@@ -10,14 +10,15 @@
 #include "host/Plan.h"
 #include "host/Request.h"
 #include "host/Session.h"
+#include "host/StagingStore.h"
 
 namespace cs2host {
 
-// Nothing to work on, once serve may start: HostError (Usage) for a bad --listen, TLS options
-// given by halves, a network address without TLS, or no password set.
+// Nothing to work on, once serve may start: HostError (Usage) for no store, a bad --listen,
+// TLS options given by halves, a network address without TLS, or no password set.
 Plan planServe(const Request& request);
-// Serves the settings page until SIGINT or SIGTERM.
-ExitCode serveSettings(Session& session);
+// Serves the settings page until SIGINT or SIGTERM, the plug-in on the staging store.
+ExitCode serveSettings(Session& session, StagingStore& staging);
 // Keeps a new password for the settings page beside the store.
 ExitCode setPassword(const Request& request, std::ostream& out);
 

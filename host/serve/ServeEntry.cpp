@@ -20,11 +20,13 @@ ExitCode reported(Arguments&... arguments) {
     }
 }
 
-const ServeEntry kEntry{&serveRefusal, &reported<&serveSettings, Session>,
+const ServeEntry kEntry{&serveRefusal, &reported<&serveSettings, Session, StagingStore>,
                         &reported<&setPassword, const Request, std::ostream>};
 
 }  // namespace
 
 }  // namespace cs2host::serve
 
-extern "C" __attribute__((visibility("default"))) const cs2host::serve::ServeEntry* cs2ServeEntry() { return &cs2host::serve::kEntry; }
+extern "C" __attribute__((visibility("default"))) const cs2host::serve::ServeEntry* cs2ServeEntry() {
+    return &cs2host::serve::kEntry;
+}

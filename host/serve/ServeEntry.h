@@ -9,6 +9,7 @@
 #include "host/ExitCode.h"
 #include "host/Request.h"
 #include "host/Session.h"
+#include "host/StagingStore.h"
 
 namespace cs2host::serve {
 
@@ -17,7 +18,7 @@ struct ServeEntry {
     // is opened; nothing when it may start.
     std::optional<HostError> (*refusal)(const Request& request);
     // Both report what went wrong on standard error themselves and raise nothing.
-    ExitCode (*serve)(Session& session);
+    ExitCode (*serve)(Session& session, StagingStore& staging);
     ExitCode (*passwd)(const Request& request, std::ostream& out);
 };
 

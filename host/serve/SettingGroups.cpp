@@ -14,10 +14,14 @@ constexpr std::int32_t kTexts[] = {446, 447, 533, 532, 744, 743, 745};
 constexpr std::int32_t kSwitches[] = {485, 481, 451, 661, 550};
 
 constexpr SettingGroup kGroups[] = {
-    {"Rendering intents", kIntents},        {"Profile-intent overrules", kOverrules},
-    {"Moiré reduction", kMoire},            {"Black overprint", kOverprint},
-    {"Coverage priority", kCoverage},       {"Colour mode", kColourMode},
-    {"Texts", kTexts},                      {"Switches", kSwitches},
+    {"Rendering intents", kIntents},
+    {"Profile-intent overrules", kOverrules},
+    {"Moiré reduction", kMoire},
+    {"Black overprint", kOverprint},
+    {"Coverage priority", kCoverage},
+    {"Colour mode", kColourMode},
+    {"Texts", kTexts},
+    {"Switches", kSwitches},
 };
 
 }  // namespace

@@ -19,7 +19,9 @@ if CHROMIUM is None or DRIVER is None:
 
 from selenium import webdriver  # noqa: E402  (only once the browser is known to be there)
 from selenium.webdriver.chrome.service import Service  # noqa: E402
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.webdriver.common.keys import Keys  # noqa: E402
 from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
 
 LONGEST_WAIT = 20  # seconds a test waits for the page before it fails
@@ -61,7 +63,12 @@ def script_errors(driver):
     return errors
 
 
-def screenshot(driver, name):
+def screenshot(driver, name, element=None):
+    """The window as it shows element in its middle, or the top of the page."""
+    if element is None:
+        driver.execute_script("window.scrollTo(0, 0);")
+    else:
+        driver.execute_script("arguments[0].scrollIntoView({block: 'center'});", element)
     os.makedirs(SCREENSHOTS, exist_ok=True)
     path = os.path.join(SCREENSHOTS, name + ".png")
     driver.save_screenshot(path)
@@ -72,4 +79,4 @@ def wait_for(driver, condition, message):
     return WebDriverWait(driver, LONGEST_WAIT, poll_frequency=0.05).until(lambda _: condition(), message)
 
 
-__all__ = ["By", "Select", "new_browser", "close_browser", "script_errors", "screenshot", "wait_for"]
+__all__ = ["ActionChains", "By", "Keys", "Select", "new_browser", "close_browser", "script_errors", "screenshot", "wait_for"]

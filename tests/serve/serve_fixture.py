@@ -34,6 +34,14 @@ def stored_value(store, name):
     return reading.get("value", reading.get("error")), code, err
 
 
+def make_store(store):
+    """A store with the factory settings and a password for the page; the store's history is empty."""
+    for arguments, stdin in [(["set", "text447="], None), (["passwd", "--password-stdin"], PASSWORD + "\n")]:
+        code, _, err = run_host(store, *arguments, stdin=stdin)
+        if code != 0:
+            raise AssertionError(" ".join(arguments) + " failed: " + err)
+
+
 class Answer:
     """A response: status, headers, and the body parsed as JSON where it is JSON."""
 
@@ -58,18 +66,14 @@ class Server:
         self.directory = store_dir or tempfile.mkdtemp(prefix="cs2-serve-")
         self.store = os.path.join(self.directory, "settings.db")
         self.context = scheme_context
-        code, _, err = run_host(self.store, "passwd", "--password-stdin", stdin=PASSWORD + "\n")
-        if code != 0:
-            raise AssertionError("passwd failed: " + err)
+        make_store(self.store)
         if prepare is not None:
-            code, _, err = run_host(self.store, "set", "text447=")  # makes the store
-            if code != 0:
-                raise AssertionError("set failed: " + err)
             prepare(self.store)
         env = dict(os.environ, **(env_extra or {}))
-        self.process = subprocess.Popen([HOST, "--store", self.store, "serve", "--listen", "127.0.0.1:0", *options],
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, text=True,
-                                        start_new_session=True)
+        # In the store's folder, named as a person there names it: the page shows that name.
+        self.process = subprocess.Popen([HOST, "--store", os.path.basename(self.store), "serve", "--listen",
+                                         "127.0.0.1:0", *options], cwd=self.directory, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, env=env, text=True, start_new_session=True)
         self.url = self._announced_url()
         self.origin = self.url.rstrip("/")
         self.authority = self.origin.split("://", 1)[1]

@@ -8,8 +8,8 @@ import sqlite3
 import time
 import unittest
 
-from browser_fixture import (By, Select, close_browser, new_browser, screenshot, script_errors,
-                             wait_for)
+from browser_fixture import (ActionChains, By, Keys, Select, close_browser, new_browser, screenshot,
+                             script_errors, wait_for)
 from serve_fixture import PASSWORD, Server, plant_sql, run_host, stored_value
 
 
@@ -30,6 +30,8 @@ class PageTest(unittest.TestCase):
 
     def tearDown(self):
         errors = script_errors(self.driver)
+        # Off the page before its server stops, so that nothing of it runs on into the next test.
+        self.driver.get("about:blank")
         self.driver.delete_all_cookies()
         if self.server is not None:
             code, err = self.server.stop()
@@ -70,6 +72,12 @@ class PageTest(unittest.TestCase):
         self.wait_for(lambda: self.driver.current_url == self.server.url, "the settings page after the login")
         self.wait_for(lambda: self.text_of("live") == "live", "the stream of live changes")
         self.wait_for(lambda: self.driver.find_elements(By.CSS_SELECTOR, ".setting"), "the settings")
+
+    def click(self, element):
+        """A click on element once it is in the middle of the window, clear of the bar of buttons
+        that stays at the window's foot."""
+        self.driver.execute_script("arguments[0].scrollIntoView({block: 'center'});", element)
+        element.click()
 
     def type_text(self, name, text):
         field = self.control(name)
@@ -112,7 +120,7 @@ class Editing(PageTest):
         self.open_page()
         screenshot(self.driver, "settings")
         Select(self.control("renderingIntent449")).select_by_value("saturation")
-        self.control("flag485").click()
+        self.click(self.control("flag485"))
         self.type_text("text446", "GRACoL 2013")
         self.assertEqual(self.text_of("pending"), "3 unsaved edits.")
         self.assertIn("edited", self.find("row-text446").get_attribute("class"))
@@ -152,7 +160,7 @@ class Editing(PageTest):
         self.assertEqual(self.driver.switch_to.active_element, self.control("renderingIntent449"),
                          "the focus on the first field refused")
         self.assertIn("nothing was written", self.text_of("problem"))
-        screenshot(self.driver, "refused")
+        screenshot(self.driver, "refused", self.find("row-renderingIntent449"))
         self.assertEqual(self.stored("text447"), "")
         self.assertEqual(self.stored("renderingIntent449"), "perceptual")
 
@@ -166,7 +174,7 @@ class Editing(PageTest):
         self.wait_for(lambda: self.message("text446").is_displayed(), "the conflict at the field")
         self.assertIn('the store now holds "theirs", yours is "mine"', self.message("text446").text)
         self.assertIn("changed meanwhile", self.text_of("problem"))
-        screenshot(self.driver, "conflict")
+        screenshot(self.driver, "conflict", self.find("row-text446"))
         self.assertEqual(self.stored("text446"), "theirs", "nothing is overwritten silently")
         self.save()
         self.wait_for(lambda: self.status() == "Saved: 1 value changed.", "the save asked again")
@@ -175,19 +183,63 @@ class Editing(PageTest):
     def test_reset_one_and_all_to_the_factory_values(self):
         self.serve(prepare=lambda store: run_host(store, "set", "449=saturation", "flag485=on", "text446=GRACoL"))
         self.open_page()
-        self.find("row-renderingIntent449").find_element(By.CSS_SELECTOR, "button.reset").click()
+        self.click(self.find("row-renderingIntent449").find_element(By.CSS_SELECTOR, "button.reset"))
         self.assertEqual(Select(self.control("renderingIntent449")).first_selected_option.get_attribute("value"),
                          "perceptual")
         self.save()
         self.wait_for(lambda: self.status() == "Saved: 1 value changed.", "the reset of one")
         self.assertEqual(self.stored("renderingIntent449"), "perceptual")
         self.assertEqual(self.stored("text446"), "GRACoL")
-        self.find("reset-all").click()
+        self.click(self.find("reset-all"))
         self.save()
         self.wait_for(lambda: self.status() == "Saved: 2 values changed.", "the reset of all")
         code, shown, err = run_host(self.server.store, "show")
         self.assertEqual(code, 0, err)
         self.assertNotIn("*", shown, "every setting at its factory value")
+
+
+class LiveAndHistory(PageTest):
+    def history_rows(self):
+        return self.driver.find_elements(By.CSS_SELECTOR, "#history-rows tr")
+
+    def test_a_change_made_elsewhere_appears_without_a_reload(self):
+        self.serve()
+        self.open_page()
+        self.driver.execute_script("window.cs2NotReloaded = true;")
+        code, _, err = run_host(self.server.store, "set", "text447=set elsewhere", "flag661=on")
+        self.assertEqual(code, 0, err)
+        self.wait_for(lambda: self.control("text447").get_attribute("value") == "set elsewhere",
+                      "the change on the open page")
+        self.assertTrue(self.control("flag661").is_selected())
+        self.assertIn("Changed elsewhere: text447, flag661", self.status())
+        self.assertTrue(self.driver.execute_script("return window.cs2NotReloaded === true;"), "no reload")
+        self.wait_for(lambda: len(self.history_rows()) == 2, "the two changes in the history")
+        newest = self.history_rows()[0].text
+        self.assertIn("set elsewhere", newest + self.history_rows()[1].text)
+        self.assertIn("(set)", newest)
+        screenshot(self.driver, "live", self.find("row-text447"))
+
+    def test_undo_takes_back_a_change_and_those_after_it(self):
+        self.serve()
+        self.open_page()
+        self.type_text("text446", "from the page")
+        self.save()
+        self.wait_for(lambda: self.status() == "Saved: 1 value changed.", "the save")
+        code, _, err = run_host(self.server.store, "set", "flag485=on")
+        self.assertEqual(code, 0, err)
+        self.wait_for(lambda: len(self.history_rows()) == 2, "both changes in the history")
+        self.assertIn("serve 127.0.0.1", self.history_rows()[1].text)
+        screenshot(self.driver, "history", self.find("history"))
+        older = self.history_rows()[1].find_element(By.TAG_NAME, "button")
+        self.assertEqual(older.get_attribute("aria-label"), "Undo change 1 and the 1 after it")
+        self.click(older)
+        self.wait_for(lambda: self.status().startswith("Undone:"), "the undo")
+        self.assertIn('text446: "from the page" -> ""', self.status())
+        self.assertIn("flag485: on -> off", self.status())
+        self.assertEqual(self.control("text446").get_attribute("value"), "")
+        self.assertEqual((self.stored("text446"), self.stored("flag485")), ("", False))
+        self.wait_for(lambda: len(self.history_rows()) == 4, "the undo's changes in the history")
+        self.assertIn("(serve 127.0.0.1 undo)", self.history_rows()[0].text)
 
 
 class StoredValues(PageTest):
@@ -200,9 +252,9 @@ class StoredValues(PageTest):
             self.assertIn(part, report.text)
         self.assertEqual(Select(self.control("renderingIntent449")).first_selected_option.get_attribute("value"),
                          "perceptual", "the other settings are shown")
-        screenshot(self.driver, "untranslatable")
+        screenshot(self.driver, "untranslatable", report)
         Select(self.control("maximumCoveragePriority763")).select_by_value("resolution")
-        self.control("flag451").click()
+        self.click(self.control("flag451"))
         self.save()
         self.wait_for(lambda: self.status() == "Saved: 2 values changed.", "the save")
         self.assertFalse(self.find("report-maximumCoveragePriority763").is_displayed())
@@ -246,9 +298,8 @@ class Access(PageTest):
         self.assertEqual(unnamed, 0)
         self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "fieldset.group legend")), 8)
         order = []
-        self.driver.find_element(By.TAG_NAME, "body").click()
         for _ in range(5):
-            self.driver.switch_to.active_element.send_keys("\t")
+            ActionChains(self.driver).send_keys(Keys.TAB).perform()
             focused = self.driver.switch_to.active_element
             order.append(focused.get_attribute("aria-label") or focused.get_attribute("id") or focused.text)
         self.assertEqual(order, ["Skip to the settings", "logout", "value-renderingIntent449",

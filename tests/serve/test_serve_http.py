@@ -5,13 +5,14 @@ of bad saves with nothing written, TLS, and the password file."""
 import http.client
 import json
 import os
+import sqlite3
 import stat
 import tempfile
 import time
 import unittest
 import urllib.request
 
-from serve_fixture import PASSWORD, Server, run_host, self_signed_certificate, stored_value
+from serve_fixture import PASSWORD, Server, make_store, run_host, self_signed_certificate, stored_value
 
 SECURITY_HEADERS = {
     "X-Frame-Options": "DENY",
@@ -163,6 +164,45 @@ class ServedRequests(unittest.TestCase):
             self.assertEqual(stored_value(self.server.store, name)[0], shown, name)
 
 
+class Undo(unittest.TestCase):
+    def setUp(self):
+        self.server = Server(prepare=lambda store: run_host(store, "set", "text446=first"))
+        self.session = self.server.login()
+
+    def tearDown(self):
+        code, err = self.server.stop()
+        self.assertEqual(code, 0, err)
+
+    def undo(self, body):
+        return self.server.signed(self.session, "POST", "/api/undo", body)
+
+    def test_an_undo_of_a_history_that_changed_since_writes_nothing(self):
+        shown = self.server.signed(self.session, "GET", "/api/history").json
+        self.assertEqual([change["command"] for change in shown["changes"]], ["set"])
+        run_host(self.server.store, "set", "text446=second")
+        answer = self.undo({"through": 1, "newest": shown["newest"]})
+        self.assertEqual(answer.status, 409)
+        self.assertIn("changes were made since", answer.json["message"])
+        self.assertEqual(stored_value(self.server.store, "text446")[0], "second")
+        newest = self.server.signed(self.session, "GET", "/api/history").json["newest"]
+        answer = self.undo({"through": 1, "newest": newest})
+        self.assertEqual(answer.status, 200, answer.text)
+        self.assertEqual(answer.json["undone"], ['text446: "second" -> ""'])
+        self.assertEqual(stored_value(self.server.store, "text446")[0], "")
+
+    def test_an_undo_refuses_a_value_changed_past_the_history_and_a_bad_body(self):
+        with sqlite3.connect(self.server.store) as connection:
+            connection.execute("UPDATE attributes SET text = 'past the history' WHERE id = 446")
+        connection.close()
+        answer = self.undo({"through": 1, "newest": 1})
+        self.assertEqual(answer.status, 409)
+        self.assertIn("changed without being recorded", answer.json["message"])
+        self.assertEqual(stored_value(self.server.store, "text446")[0], "past the history")
+        for body in [{}, {"through": "1", "newest": 1}, {"through": 1}]:
+            self.assertEqual(self.undo(body).status, 400, body)
+        self.assertEqual(self.undo({"through": 7, "newest": 1}).status, 409, "no such change")
+
+
 class Logins(unittest.TestCase):
     """Each test on a server of its own: the login throttle and the sessions are its state."""
 
@@ -236,7 +276,7 @@ class Tls(unittest.TestCase):
     def test_a_certificate_that_cannot_be_used_is_refused(self):
         directory = tempfile.mkdtemp(prefix="cs2-serve-tls-")
         store = os.path.join(directory, "settings.db")
-        run_host(store, "passwd", "--password-stdin", stdin=PASSWORD + "\n")
+        make_store(store)
         missing = os.path.join(directory, "missing.pem")
         code, _, err = run_host(store, "serve", "--listen", "127.0.0.1:0", "--tls-cert", missing, "--tls-key",
                                 missing)
@@ -252,14 +292,19 @@ class StartingAndPasswords(unittest.TestCase):
         self.directory = tempfile.mkdtemp(prefix="cs2-serve-start-")
         self.store = os.path.join(self.directory, "settings.db")
 
-    def test_without_a_password_serve_refuses_and_says_how_to_set_one(self):
+    def test_serve_needs_a_store_there_is_and_a_password(self):
         code, _, err = run_host(self.store, "serve")
         self.assertEqual(code, 2)
-        self.assertIn("passwd", err)
+        self.assertIn("no store exists", err)
         self.assertEqual(os.listdir(self.directory), [], "nothing is made")
+        self.assertEqual(run_host(self.store, "set", "text447=")[0], 0)
+        code, _, err = run_host(self.store, "serve")
+        self.assertEqual(code, 2)
+        self.assertIn("no password is set", err)
+        self.assertIn("passwd", err)
 
     def test_a_network_address_needs_tls(self):
-        run_host(self.store, "passwd", "--password-stdin", stdin=PASSWORD + "\n")
+        make_store(self.store)
         for address, message in [("192.0.2.1:8631", "not a loopback address"), ("0.0.0.0:8631", "not every address"),
                                  ("[::]:8631", "not every address"), ("127.0.0.1", "ADDR:PORT"),
                                  ("127.0.0.1:70000", "beyond 65535"), ("::1:8631", "in brackets")]:
@@ -267,9 +312,9 @@ class StartingAndPasswords(unittest.TestCase):
                 code, _, err = run_host(self.store, "serve", "--listen", address)
                 self.assertEqual(code, 2)
                 self.assertIn(message, err)
-        self.assertEqual(sorted(os.listdir(self.directory)), ["settings.db.passwd"], "no store is made")
 
     def test_passwd_keeps_an_argon2id_hash_only_its_owner_reads(self):
+        self.assertEqual(run_host(self.store, "set", "text447=")[0], 0)
         code, _, err = run_host(self.store, "passwd", "--password-stdin", stdin=PASSWORD + "\n")
         self.assertEqual(code, 0, err)
         kept = self.store + ".passwd"
@@ -278,7 +323,8 @@ class StartingAndPasswords(unittest.TestCase):
             hash_line = file.read()
         self.assertTrue(hash_line.startswith("$argon2id$"), hash_line)
         self.assertNotIn(PASSWORD, hash_line)
-        self.assertEqual(sorted(os.listdir(self.directory)), ["settings.db.passwd"], "no file is left beside it")
+        self.assertEqual(sorted(name for name in os.listdir(self.directory) if "passwd" in name),
+                         ["settings.db.passwd"], "no file is left beside it")
         for what, given, message in [("too short", "short\n", "at least 8"), ("nothing", "", "no password"),
                                      ("too long", "x" * 2000 + "\n", "at most 1024")]:
             with self.subTest(what):

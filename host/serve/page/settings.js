@@ -5,6 +5,10 @@
 
 const state = {
   csrf: "",
+  newest: 0, // the newest change the history shows
+  saving: false, // while a save or an undo is under way, the stream's data waits for its answer
+  waiting: null, // the stream's newest data while it waits
+  pageNewest: 0, // the newest change the settings shown know of
   settings: new Map(), // name -> the setting as the server last gave it
   edits: new Map(), // name -> {value, version}: a value not saved yet, and the version it was made on
   messages: new Map(), // name -> {text, wrong}: the server's refusal or a note on a change meanwhile
@@ -81,6 +85,17 @@ function problem(text) {
   const box = byId("problem");
   box.textContent = text;
   box.hidden = text === "";
+}
+
+// action, with any failure to reach the server shown instead of thrown.
+function guarded(action) {
+  return async (...given) => {
+    try {
+      await action(...given);
+    } catch (failure) {
+      problem(`The server cannot be reached (${failure.message}).`);
+    }
+  };
 }
 
 function updatePending() {
@@ -239,13 +254,12 @@ async function save(event) {
   }
   problem("");
   byId("save").disabled = true;
+  state.saving = true;
   try {
     const edits = [...state.edits].map(([name, made]) => ({ name, value: made.value, version: made.version }));
     const { status, body } = await call("POST", "/api/save", { edits });
     if (status === 200) {
-      state.edits.clear();
-      state.messages.clear();
-      apply(body.page, false);
+      saved(body.versions);
       say(`Saved: ${body.changed} ${body.changed === 1 ? "value" : "values"} changed.`);
     } else if (status === 400 && body.errors) {
       for (const refused of body.errors) state.messages.set(refused.name, { text: refused.message, wrong: true });
@@ -264,7 +278,33 @@ async function save(event) {
     problem(`The server cannot be reached (${failure.message}); nothing was saved.`);
   } finally {
     byId("save").disabled = false;
+    doneChanging();
   }
+  await loadHistory();
+}
+
+// Once a save or an undo has its answer: what the stream brought meanwhile, if it is newer.
+function doneChanging() {
+  state.saving = false;
+  const waiting = state.waiting;
+  state.waiting = null;
+  if (waiting && waiting.newest > state.pageNewest) apply(waiting, true);
+}
+
+// The edits are stored, each setting at the version the save gave it; the server's next data
+// confirms them.
+function saved(versions) {
+  for (const [name, version] of Object.entries(versions)) {
+    const setting = state.settings.get(name);
+    const { value } = state.edits.get(name);
+    delete setting.error;
+    delete setting.damaged;
+    Object.assign(setting, { value, version, changed: value !== setting.factory });
+    state.pageNewest = Math.max(state.pageNewest, version);
+  }
+  state.edits.clear();
+  state.messages.clear();
+  refreshAll();
 }
 
 // The store changed since the edit was made: the edit now stands against the stored value,
@@ -283,6 +323,7 @@ function conflicted(conflict) {
 // ---- the page's data, and changes made elsewhere -------------------------------------------
 
 function apply(page, live) {
+  state.pageNewest = page.newest;
   byId("store").textContent = `Store: ${page.store}`;
   if (state.rows.size === 0) build(page);
   const changedElsewhere = [];
@@ -303,21 +344,85 @@ function apply(page, live) {
   if (changedElsewhere.length > 0) say(`Changed elsewhere: ${changedElsewhere.join(", ")}.`);
 }
 
+// ---- the history -----------------------------------------------------------------------------
+
+function recordedText(change, recorded) {
+  if (recorded === null) return "absent";
+  const setting = change.name && state.settings.get(change.name);
+  if (setting && "value" in recorded) return shownValue(setting, recorded.value);
+  return `${JSON.stringify(recorded.stored)} (${recorded.error ? "not translatable" : "as stored"})`;
+}
+
+function historyCell(label, text) {
+  return element("td", { "data-label": label }, [text]);
+}
+
+function historyRow(change, later) {
+  const button = element("button", {
+    type: "button",
+    "aria-label": `Undo change ${change.id}` + (later > 0 ? ` and the ${later} after it` : ""),
+  }, ["Undo"]);
+  button.addEventListener("click", guarded(() => undo(change.id)));
+  const by = `${change.user}, ${change.program}` + (change.command ? ` (${change.command})` : "");
+  return element("tr", { id: `change-${change.id}` }, [
+    historyCell("Change", String(change.id)),
+    historyCell("When", new Date(change.time).toLocaleString()),
+    historyCell("Setting", change.name || `attribute ${change.attribute} of node ${change.node}`),
+    historyCell("Before", recordedText(change, change.before)),
+    historyCell("After", recordedText(change, change.after)),
+    historyCell("By", by),
+    element("td", {}, [button]),
+  ]);
+}
+
+async function loadHistory() {
+  const { status, body } = await call("GET", "/api/history");
+  if (status !== 200) return;
+  state.newest = body.newest;
+  byId("history-rows").replaceChildren(...body.changes.map((change, index) => historyRow(change, index)));
+}
+
+async function undo(id) {
+  problem("");
+  state.saving = true;
+  try {
+    const { status, body } = await call("POST", "/api/undo", { through: id, newest: state.newest });
+    if (status === 200) {
+      apply(body.page, false);
+      say(body.undone.length === 0 ? "Nothing to undo: the values are as they were." : `Undone: ${body.undone.join("; ")}.`);
+    } else {
+      problem(body.message || `The server answered ${status}.`);
+    }
+  } finally {
+    doneChanging();
+  }
+  await loadHistory();
+}
+
 function listen() {
   const live = byId("live");
   const source = new EventSource("/api/events");
   source.addEventListener("open", () => { live.textContent = "live"; });
-  source.addEventListener("settings", (event) => apply(JSON.parse(event.data), true));
+  source.addEventListener("settings", guarded(async (event) => {
+    const page = JSON.parse(event.data);
+    if (page.newest < state.pageNewest) return; // older than what the page shows
+    if (state.saving) {
+      state.waiting = page;
+      return;
+    }
+    apply(page, true);
+    if (page.newest !== state.newest) await loadHistory();
+  }));
   source.addEventListener("ended", () => {
     source.close();
     sessionEnded();
   });
-  source.addEventListener("error", async () => {
+  source.addEventListener("error", guarded(async () => {
     live.textContent = "not live, reconnecting…";
     if (source.readyState !== EventSource.CLOSED) return;
     await call("GET", "/api/session");
     window.setTimeout(listen, 2000);
-  });
+  }));
 }
 
 async function logOut() {
@@ -329,12 +434,13 @@ async function start() {
   byId("settings").addEventListener("submit", save);
   byId("discard").addEventListener("click", discard);
   byId("reset-all").addEventListener("click", resetAll);
-  byId("logout").addEventListener("click", logOut);
+  byId("logout").addEventListener("click", guarded(logOut));
   const session = await call("GET", "/api/session");
   state.csrf = session.body.csrf;
   const page = await call("GET", "/api/settings");
   apply(page.body, false);
+  await loadHistory();
   listen();
 }
 
-start();
+guarded(start)();
