@@ -31,6 +31,10 @@ void registerDurableSetBenchmarks(BenchSession& session, const std::string& path
 // a program that makes the same write and nothing else, the get on a store holding a 1 MiB
 // text against the same on a store of short texts.
 void registerStoreProcessBenchmarks();
+// The settings page (cs2-host serve) on loopback: GETs of its data from 8 connections against
+// the same library's hello handler, a save of 7 settings against the same 7 written through
+// session's plug-in in one transaction, its resident set after 10,000 requests.
+void registerServeBenchmarks(BenchSession& session);
 // cs2-host watch's time from a commit to its line against the commit and a bound of 20 ms;
 // cs2-host history --limit 100 on a store of 10,000 changes against cs2-host get, whole processes.
 void registerHistoryBenchmarks();

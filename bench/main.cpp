@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
             runGroup(reporter, [&session, &store] {
                 cs2bench::registerSqliteBenchmarks(session, store.path());
                 cs2bench::registerDurableSetBenchmarks(session, store.path());
+                cs2bench::registerServeBenchmarks(session);
             });
         }
         // With the session's connections closed, so that each program opens the store alone.

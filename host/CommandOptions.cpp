@@ -42,6 +42,14 @@ constexpr CommandOption kImport[] = {
     {kJson, "Say in one JSON document what changed", &Request::json, false, false, kQuietName}};
 constexpr CommandOption kLifecycle[] = {
     {"--cycles", "How often (default 1)", &Request::cycles, false, false, nullptr, 1, 1000000}};
+constexpr CommandOption kServe[] = {
+    {"--listen", "Where to serve (default 127.0.0.1:8631; another than loopback needs TLS)", &Request::listen, false,
+     false, nullptr, 0, 0, "ADDR:PORT"},
+    {"--tls-cert", "The server's certificate chain (PEM): serve over HTTPS", &Request::tlsCert, false, false, nullptr,
+     0, 0, kPath},
+    {"--tls-key", "The certificate's private key (PEM)", &Request::tlsKey, false, false, nullptr, 0, 0, kPath}};
+constexpr CommandOption kPasswd[] = {
+    {"--password-stdin", "Read it once from standard input, not twice from the terminal", &Request::passwordStdin}};
 
 // What history, watch, undo and restore share.
 constexpr CommandOption kChangedSettings{kName, "Only the changes of these settings", &Request::arguments};
@@ -98,5 +106,7 @@ const CommandOptions kHistoryOptions = kHistory;
 const CommandOptions kWatchOptions = kWatch;
 const CommandOptions kUndoOptions = kUndo;
 const CommandOptions kRestoreOptions = kRestore;
+const CommandOptions kServeOptions = kServe;
+const CommandOptions kPasswdOptions = kPasswd;
 
 }  // namespace cs2host

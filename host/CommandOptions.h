@@ -58,5 +58,7 @@ extern const CommandOptions kHistoryOptions;
 extern const CommandOptions kWatchOptions;
 extern const CommandOptions kUndoOptions;
 extern const CommandOptions kRestoreOptions;
+extern const CommandOptions kServeOptions;
+extern const CommandOptions kPasswdOptions;
 
 }  // namespace cs2host

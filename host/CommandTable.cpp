@@ -6,6 +6,7 @@
 #include "Commands.h"
 #include "HistoryCommands.h"
 #include "HistoryPlans.h"
+#include "host/serve/ServeCommands.h"
 
 namespace cs2host {
 
@@ -36,6 +37,10 @@ constexpr Command kCommands[] = {
      &takeBackChanges},
     {"restore", "Put every setting back as it was after a change or at a time", Effect::Changes, kRestoreOptions,
      &planRestore, &takeBackChanges},
+    {"serve", "Serve the settings page and its API until stopped (set a password first)", Effect::Changes,
+     kServeOptions, &planServe, &serveSettings},
+    {"passwd", "Set the password of the settings page, kept beside the store", Effect::Reads, kPasswdOptions,
+     &planNothing, &setPassword},
 };
 
 }  // namespace

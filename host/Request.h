@@ -33,6 +33,12 @@ struct Request {
     unsigned count = 1;    // undo N
     unsigned limit = 0;    // history --limit (0: all)
     bool once = false;     // watch --once
+
+    // The settings page and its password.
+    std::string listen;          // serve --listen ADDR:PORT (empty: the default)
+    std::string tlsCert;         // serve --tls-cert FILE
+    std::string tlsKey;          // serve --tls-key FILE
+    bool passwordStdin = false;  // passwd --password-stdin
 };
 
 }  // namespace cs2host

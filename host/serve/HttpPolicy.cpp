@@ -1,0 +1,71 @@
+#include "host/serve/HttpPolicy.h"
+
+#include <algorithm>
+
+namespace cs2host::serve {
+
+namespace {
+
+constexpr const char* kMethods[] = {"GET", "HEAD", "POST"};
+constexpr const char* kJsonType = "application/json";
+
+// clang-format off
+constexpr const char* kResponseHeaders[][2] = {
+    {"Content-Security-Policy",
+     "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self'; connect-src 'self'; "
+     "object-src 'none'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'"},
+    {"X-Frame-Options", "DENY"},
+    {"X-Content-Type-Options", "nosniff"},
+    {"Referrer-Policy", "no-referrer"},
+    {"Cross-Origin-Opener-Policy", "same-origin"},
+    {"Cross-Origin-Resource-Policy", "same-origin"},
+    {"Cache-Control", "no-store"},
+};
+// clang-format on
+
+std::size_t headerSize(const httplib::Request& request) {
+    std::size_t size = request.method.size() + request.target.size() + request.version.size();
+    for (const auto& [name, value] : request.headers) size += name.size() + value.size() + 4;
+    return size;
+}
+
+bool isChange(const httplib::Request& request) { return request.method == "POST"; }
+
+bool isJson(const httplib::Request& request) {
+    const std::string type = request.get_header_value("Content-Type");
+    return type.compare(0, type.find(';'), kJsonType) == 0;
+}
+
+}  // namespace
+
+HttpPolicy::HttpPolicy(std::vector<std::string> hostNames, bool tls) : mHostNames(std::move(hostNames)), mTls(tls) {}
+
+std::string HttpPolicy::scheme() const { return mTls ? "https://" : "http://"; }
+
+std::string HttpPolicy::url() const { return scheme() + mHostNames.front() + '/'; }
+
+std::optional<HttpRefusal> HttpPolicy::refusal(const httplib::Request& request) const {
+    if (headerSize(request) > kLargestHeader)
+        return HttpRefusal{431, "the request's header is larger than " + std::to_string(kLargestHeader) + " bytes"};
+    const std::string host = request.get_header_value("Host");
+    if (std::find(mHostNames.begin(), mHostNames.end(), host) == mHostNames.end())
+        return HttpRefusal{421, "this server answers only as " + mHostNames.front() + ", not as \"" + host +
+                                    "\": open the page at " + url()};
+    if (std::none_of(std::begin(kMethods), std::end(kMethods),
+                     [&](const char* method) { return request.method == method; }))
+        return HttpRefusal{405, "the settings page takes GET and POST only"};
+    if (!isChange(request)) return std::nullopt;
+    if (!request.has_header("Origin") || request.get_header_value("Origin") != scheme() + host)
+        return HttpRefusal{403, "a change is taken only from the settings page itself (its Origin " + scheme() + host +
+                                    "), not from \"" + request.get_header_value("Origin") + "\""};
+    if (!isJson(request)) return HttpRefusal{415, "a change is sent as application/json"};
+    return std::nullopt;
+}
+
+httplib::Headers HttpPolicy::responseHeaders() {
+    httplib::Headers headers;
+    for (const auto& header : kResponseHeaders) headers.emplace(header[0], header[1]);
+    return headers;
+}
+
+}  // namespace cs2host::serve

@@ -1,0 +1,276 @@
+#include "host/serve/PageApi.h"
+
+#include "host/Exchange.h"
+#include "host/ExitCode.h"
+#include "host/Failures.h"
+#include "host/Values.h"
+#include "host/serve/MessageLine.h"
+#include "host/serve/PageData.h"
+#include "host/serve/PageFiles.h"
+#include "host/serve/PasswordFile.h"
+#include "host/serve/Replies.h"
+#include "host/serve/Secrets.h"
+
+namespace cs2host::serve {
+
+namespace {
+
+using httplib::Request;
+using httplib::Response;
+
+constexpr const char* kCsrfHeader = "X-CSRF-Token";
+constexpr const char* kLoginPage = "login.html";
+constexpr const char* kSettingsPage = "settings.html";
+constexpr const char* kEventType = "text/event-stream";
+// A stream looks this often whether its session is still alive and the server still runs,
+// and sends a comment when it has sent nothing for kQuietest, so that a page that went away
+// is noticed.
+constexpr std::chrono::milliseconds kStreamLook{500};
+constexpr std::chrono::seconds kQuietest{15};
+// The files anyone may fetch: the login page and what it needs.
+constexpr const char* kPublicFiles[] = {"login.js", "page.css", "icon.svg", "settings.js"};
+
+std::string seconds(std::chrono::milliseconds wait) {
+    return std::to_string(std::chrono::ceil<std::chrono::seconds>(wait).count());
+}
+
+void refuseWait(Response& response, std::chrono::milliseconds wait) {
+    response.set_header("Retry-After", seconds(wait));
+    replyJson(response, 429,
+              Json{{"message", "too many failed logins from this address: try again in " + seconds(wait) + " s"},
+                   {"retryAfter", std::chrono::ceil<std::chrono::seconds>(wait).count()}});
+}
+
+// The password of a login's body {"password": "..."}; HostError (Usage) for another body.
+std::string passwordOf(const std::string& body) {
+    const Json document = parseDocument(body, "the login");
+    if (!document.is_object() || !document.contains("password") || !document.at("password").is_string())
+        throw HostError(Usage, "a login is {\"password\": \"...\"}");
+    return document.at("password").get<std::string>();
+}
+
+Json refusalsJson(const std::vector<Refusal>& refusals) {
+    Json list = Json::array();
+    for (const Refusal& refusal : refusals) list.push_back(Json{{"name", refusal.name}, {"message", refusal.message}});
+    return Json{{"message", "nothing was written: " + std::to_string(refusals.size()) +
+                                (refusals.size() == 1 ? " value is" : " values are") + " not allowed"},
+                {"errors", std::move(list)}};
+}
+
+Json conflictsJson(const std::vector<Conflict>& conflicts) {
+    Json list = Json::array();
+    for (const Conflict& conflict : conflicts)
+        list.push_back(Json{{"name", conflict.setting->name},
+                            {"yours", jsonValue(*conflict.setting, conflict.yours)},
+                            {"stored", settingJson(conflict.stored, conflict.version)}});
+    return Json{{"message", "nothing was written: " + std::to_string(conflicts.size()) +
+                                (conflicts.size() == 1 ? " setting was" : " settings were") +
+                                " changed meanwhile by someone else"},
+                {"conflicts", std::move(list)}};
+}
+
+// What the library's own refusals say, which come without a body.
+// clang-format off
+constexpr std::pair<int, const char*> kLibraryRefusals[] = {
+    {400, "the request is not one this server reads"},
+    {404, "no such page"},
+    {413, "the request's body is larger than 8 MiB"},
+    {414, "the request's address is too long"},
+};
+// clang-format on
+
+// One line on standard error for each change asked for and each refusal; never a body, which
+// may hold a password.
+void log(const Request& request, const Response& response) {
+    if (request.method != "POST" && response.status < 400) return;
+    sayOnStandardError(request.remote_addr + ' ' + request.method + ' ' + request.path + ' ' +
+                       std::to_string(response.status) + '\n');
+}
+
+// The whole number of member in the body of an undo, {"through": ID, "newest": ID}; HostError
+// (Usage) for another body.
+std::int64_t idOf(const Json& document, const char* member) {
+    if (!document.is_object() || !document.contains(member) || !document.at(member).is_number_integer())
+        throw HostError(Usage,
+                        "an undo is {\"through\": ID, \"newest\": ID}: the change to take back with every "
+                        "later one, and the newest change the page showed");
+    return document.at(member).get<std::int64_t>();
+}
+
+std::string recordedCommand(const Request& request) { return "serve " + request.remote_addr; }
+
+// One event of a stream: its type and its data, a line of JSON.
+std::string event(const char* type, const std::string& data) {
+    return std::string("event: ") + type + "\ndata: " + data + "\n\n";
+}
+
+}  // namespace
+
+PageApi::PageApi(const HttpPolicy& policy, SettingsService& settings, LiveEvents& events, LoginSessions& sessions,
+                 std::string passwordFile)
+    : mPolicy(policy),
+      mSettings(settings),
+      mEvents(events),
+      mSessions(sessions),
+      mPasswordFile(std::move(passwordFile)) {}
+
+httplib::Server::Handler PageApi::signedIn(Handler handler) {
+    return [this, handler](const Request& request, Response& response) {
+        const std::string token = sessionCookie(request);
+        const auto csrf = token.empty() ? std::nullopt : mSessions.use(token, Clock::now());
+        if (!csrf) return refuse(response, 401, "not logged in, or the session ended: log in again");
+        if (request.method == "POST" && !sameSecret(request.get_header_value(kCsrfHeader), *csrf))
+            return refuse(response, 403, "the request lacks the session's token against cross-site requests");
+        (this->*handler)(request, response, SignedIn{token, *csrf});
+    };
+}
+
+void PageApi::page(const Request& request, Response& response, const std::string& name) {
+    if (name == kSettingsPage) {
+        const std::string token = sessionCookie(request);
+        if (token.empty() || !mSessions.use(token, Clock::now())) return response.set_redirect("/login", 303);
+    }
+    const EmbeddedFile* file = findPageFile(name);
+    if (file == nullptr) return refuse(response, 404, "no such page");
+    response.set_content(file->bytes.data(), file->bytes.size(), mediaTypeOf(name));
+}
+
+void PageApi::login(const Request& request, Response& response) {
+    const std::string& address = request.remote_addr;
+    const auto wait = mThrottle.wait(address, Clock::now());
+    if (wait.count() > 0) return refuseWait(response, wait);
+    const std::string password = passwordOf(request.body);
+    const auto hash = keptHash(mPasswordFile);
+    if (!hash) return refuse(response, 503, "no password is set: cs2-host passwd sets one");
+    if (!matchesHash(*hash, password)) {
+        mThrottle.failed(address, Clock::now());
+        const auto next = mThrottle.wait(address, Clock::now());
+        if (next.count() > 0) response.set_header("Retry-After", seconds(next));
+        return replyJson(
+            response, 401,
+            Json{{"message", "wrong password"}, {"retryAfter", std::chrono::ceil<std::chrono::seconds>(next).count()}});
+    }
+    mThrottle.succeeded(address);
+    const std::string old = sessionCookie(request);
+    if (!old.empty()) mSessions.close(old);
+    const LoginSessions::Opened opened = mSessions.open(Clock::now());
+    setSessionCookie(response, opened.token, mPolicy.tls());
+    replyJson(response, 200, Json{{"csrf", opened.csrf}, {"idleSeconds", mSessions.idle().count()}});
+}
+
+void PageApi::logout(const Request&, Response& response, const SignedIn& session) {
+    mSessions.close(session.token);
+    clearSessionCookie(response, mPolicy.tls());
+    replyJson(response, 200, Json::object());
+}
+
+void PageApi::session(const Request&, Response& response, const SignedIn& session) {
+    replyJson(response, 200, Json{{"csrf", session.csrf}, {"idleSeconds", mSessions.idle().count()}});
+}
+
+void PageApi::data(const Request&, Response& response, const SignedIn&) {
+    replyJsonText(response, 200, *mSettings.pageData());
+}
+
+void PageApi::save(const Request& request, Response& response, const SignedIn&) {
+    const Edits parsed = parseEdits(request.body);
+    if (!parsed.refusals.empty()) return replyJson(response, 400, refusalsJson(parsed.refusals));
+    const SaveOutcome outcome = mSettings.save(parsed.edits, recordedCommand(request));
+    if (!outcome.conflicts.empty()) return replyJson(response, 409, conflictsJson(outcome.conflicts));
+    Json versions = Json::object();
+    for (const auto& [setting, version] : outcome.versions) versions[setting->name] = version;
+    replyJson(response, 200, Json{{"changed", outcome.changed}, {"versions", std::move(versions)}});
+}
+
+void PageApi::history(const Request&, Response& response, const SignedIn&) {
+    replyJson(response, 200, mSettings.history());
+}
+
+void PageApi::undo(const Request& request, Response& response, const SignedIn&) {
+    const Json document = parseDocument(request.body, "the undo");
+    const UndoOutcome outcome =
+        mSettings.undo(idOf(document, "through"), idOf(document, "newest"), recordedCommand(request) + " undo");
+    if (outcome.kind != UndoOutcome::Kind::Done) return refuse(response, 409, outcome.message);
+    replyJsonText(response, 200,
+                  "{\"undone\":" + dumpJson(Json(outcome.lines)) + ",\"page\":" + *mSettings.pageData() + "}");
+}
+
+void PageApi::events(const Request&, Response& response, const SignedIn& session) {
+    if (!mEvents.join()) return refuse(response, 503, "too many pages are open for live changes");
+    struct Stream {
+        std::string token;
+        std::uint64_t seen;
+        std::shared_ptr<const std::string> first;
+        Clock::time_point lastSent;
+    };
+    auto stream = std::make_shared<Stream>();
+    stream->token = session.token;
+    stream->seen = mEvents.newest();
+    stream->first = mSettings.pageData();
+    response.set_chunked_content_provider(
+        kEventType,
+        [this, stream](std::size_t, httplib::DataSink& sink) {
+            const auto send = [&](const std::string& text) {
+                stream->lastSent = Clock::now();
+                return sink.write(text.data(), text.size());
+            };
+            if (stream->first) return send(event("settings", *std::exchange(stream->first, nullptr)));
+            if (mEvents.closed()) {
+                sink.done();
+                return true;
+            }
+            if (!mSessions.alive(stream->token, Clock::now())) {
+                send(event("ended", "{}"));
+                sink.done();
+                return true;
+            }
+            if (const auto data = mEvents.next(stream->seen, kStreamLook)) return send(event("settings", *data));
+            if (Clock::now() - stream->lastSent >= kQuietest) return send(": still here\n\n");
+            return true;
+        },
+        [this](bool) { mEvents.leave(); });
+}
+
+void PageApi::install(httplib::Server& server) {
+    server.set_default_headers(HttpPolicy::responseHeaders());
+    server.set_pre_routing_handler([this](const Request& request, Response& response) {
+        const auto refusal = mPolicy.refusal(request);
+        if (!refusal) return httplib::Server::HandlerResponse::Unhandled;
+        refuse(response, refusal->status, refusal->message);
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    server.set_error_handler(httplib::Server::HandlerWithResponse([](const Request&, Response& response) {
+        if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        for (const auto& [status, message] : kLibraryRefusals)
+            if (response.status == status) refuse(response, status, message);
+        return httplib::Server::HandlerResponse::Handled;
+    }));
+    server.set_logger(&log);
+    server.set_exception_handler([](const Request&, Response& response, std::exception_ptr raised) {
+        try {
+            std::rethrow_exception(raised);
+        } catch (const HostError& refused) {
+            refuse(response, refused.code() == Usage ? 400 : 500, refused.what());
+        } catch (const std::exception& failure) {
+            sayOnStandardError(std::string(failure.what()) + '\n');
+            refuse(response, 500, failure.what());
+        } catch (...) {
+            refuse(response, 500, "the request failed");
+        }
+    });
+    server.Get("/", [this](const Request& request, Response& response) { page(request, response, kSettingsPage); });
+    server.Get("/login", [this](const Request& request, Response& response) { page(request, response, kLoginPage); });
+    for (const char* name : kPublicFiles)
+        server.Get(std::string("/") + name,
+                   [this, name](const Request& request, Response& response) { page(request, response, name); });
+    server.Post("/api/login", [this](const Request& request, Response& response) { login(request, response); });
+    server.Post("/api/logout", signedIn(&PageApi::logout));
+    server.Get("/api/session", signedIn(&PageApi::session));
+    server.Get("/api/settings", signedIn(&PageApi::data));
+    server.Post("/api/save", signedIn(&PageApi::save));
+    server.Get("/api/events", signedIn(&PageApi::events));
+    server.Get("/api/history", signedIn(&PageApi::history));
+    server.Post("/api/undo", signedIn(&PageApi::undo));
+}
+
+}  // namespace cs2host::serve

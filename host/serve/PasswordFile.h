@@ -1,0 +1,34 @@
+// The settings page's password, kept as an Argon2id hash (libsodium's crypto_pwhash_str with
+// its interactive limits) in a file of its own beside the store, STORE.passwd, mode 0600,
+// replaced whole: a new file beside it, synced, then renamed into place. The hash is read
+// again for each login, so that a new password counts at once. Thread-safe: one check at a
+// time, so that logins tried at once cannot take more than one hash's memory.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace cs2host::serve {
+
+// A password is at least this long, and at most this long (a login's body is small).
+inline constexpr std::size_t kShortestPassword = 8;
+inline constexpr std::size_t kLongestPassword = 1024;
+
+// "STORE.passwd".
+std::string passwordFileOf(const std::string& store);
+
+// HostError (Usage) for a password too short or too long.
+void checkPasswordLength(const std::string& password);
+
+// Hashes password and keeps the hash in file, whole or not at all; HostError (Failure) when
+// the file cannot be written.
+void keepPassword(const std::string& file, const std::string& password);
+
+// The hash kept in file; nothing where there is no file. HostError (Failure) when it cannot be
+// read, holds no Argon2id hash, or may be read by others than its owner.
+std::optional<std::string> keptHash(const std::string& file);
+
+// Whether password is the one hash was made of.
+bool matchesHash(const std::string& hash, const std::string& password);
+
+}  // namespace cs2host::serve

@@ -1,0 +1,23 @@
+// How the settings page's server answers: JSON bodies, a refusal as {"message": ...}, and the
+// session cookie (HttpOnly, SameSite=Strict, Secure under TLS) read and set. Stateless.
+#pragma once
+
+#include <httplib.h>
+
+#include <string>
+
+#include "host/Json.h"
+
+namespace cs2host::serve {
+
+void replyJson(httplib::Response& response, int status, const Json& body);
+// body: JSON text already.
+void replyJsonText(httplib::Response& response, int status, const std::string& body);
+void refuse(httplib::Response& response, int status, const std::string& message);
+
+// The session cookie's value in request; empty when it carries none.
+std::string sessionCookie(const httplib::Request& request);
+void setSessionCookie(httplib::Response& response, const std::string& token, bool secure);
+void clearSessionCookie(httplib::Response& response, bool secure);
+
+}  // namespace cs2host::serve

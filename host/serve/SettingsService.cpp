@@ -1,0 +1,180 @@
+#include "host/serve/SettingsService.h"
+
+#include "host/ChangeLine.h"
+#include "host/ChangeOutput.h"
+#include "host/RecordedReader.h"
+#include "host/Settings.h"
+#include "host/TakeBack.h"
+#include "host/serve/PageData.h"
+#include "persist/PersistControl.h"
+#include "persist/StoreHistory.h"
+
+namespace cs2host::serve {
+
+namespace {
+
+using kez::ctlrsvc::persistlib::HistoryQuery;
+using kez::ctlrsvc::persistlib::readHistory;
+using kez::ctlrsvc::persistlib::RecordedValue;
+using kez::ctlrsvc::persistlib::StoreTransaction;
+
+constexpr std::chrono::seconds kLongestKept{1};
+
+std::int64_t newestId(kez::ctlrsvc::persistlib::StoreBackend& store) {
+    HistoryQuery newest;
+    newest.limit = 1;
+    const auto changes = readHistory(store, newest);
+    return changes.empty() ? 0 : changes.front().id;
+}
+
+// The change through and every one after it, oldest first.
+std::vector<kez::ctlrsvc::persistlib::Change> changesFrom(kez::ctlrsvc::persistlib::StoreBackend& store,
+                                                          std::int64_t through) {
+    HistoryQuery query;
+    query.afterId = through - 1;
+    query.order = HistoryQuery::Order::OldestFirst;
+    return readHistory(store, query);
+}
+
+// Why step cannot be taken back, or nothing when it can.
+std::string refusal(RecordedReader& reader, const Setting* setting, const std::string& name, const TakeBackStep& step,
+                    const RecordedValue& now) {
+    if (now != step.now)
+        return name + " is " + shownRecorded(reader, setting, now) + " now, where the history says " +
+               shownRecorded(reader, setting, step.now) + ": it was changed without being recorded";
+    if (step.back.kind == RecordedValue::Kind::Absent)
+        return name + ": change " + std::to_string(step.oldestId) +
+               " made it where it was absent, and a store cannot make it absent again";
+    return {};
+}
+
+}  // namespace
+
+SettingsService::SettingsService(kez::ctlrsvc::cs2::IRemAccess& access, std::shared_ptr<StagingStore> store,
+                                 std::string storePath)
+    : mAccess(access), mStore(std::move(store)), mStorePath(std::move(storePath)) {}
+
+void SettingsService::readPage() {
+    std::vector<Reading> readings;
+    for (const Setting& setting : settings()) readings.push_back(readSetting(mAccess, setting));
+    auto page = std::make_shared<const std::string>(dumpJson(serve::pageData(mStorePath, readings, mVersions)));
+    mReadAt = Clock::now();
+    const std::lock_guard<std::mutex> lock(mPageMutex);
+    mPage = std::move(page);
+}
+
+void SettingsService::forgetPage() {
+    const std::lock_guard<std::mutex> lock(mPageMutex);
+    mPage.reset();
+}
+
+std::shared_ptr<const std::string> SettingsService::keptPage() {
+    const std::lock_guard<std::mutex> lock(mPageMutex);
+    return mPage;
+}
+
+std::shared_ptr<const std::string> SettingsService::pageData() {
+    if (auto kept = keptPage()) return kept;
+    return refresh();
+}
+
+std::shared_ptr<const std::string> SettingsService::refresh() {
+    const std::lock_guard<std::mutex> lock(mMutex);
+    // The versions first and the values after, in one state of the store: a version never
+    // comes from a later state than its value.
+    StoreTransaction snapshot(mStore, StoreTransaction::Kind::Reading);
+    const bool newRecords = mVersions.update(recorded());
+    if (newRecords || !keptPage() || Clock::now() - mReadAt >= kLongestKept) readPage();
+    snapshot.commit();
+    return keptPage();
+}
+
+SaveOutcome SettingsService::save(const std::vector<Edit>& edits, const std::string& command) {
+    const std::lock_guard<std::mutex> lock(mMutex);
+    kez::ctlrsvc::persistlib::setChangeCommand(command);
+    // The write lock is taken at once, so nothing changes between the versions' check and
+    // the writes. The versions then include this transaction's records: where it does not
+    // commit, they are forgotten, since its ids will be given again.
+    StoreTransaction transaction(mStore);
+    struct Forgotten {
+        SettingVersions& versions;
+        bool committed = false;
+        ~Forgotten() {
+            if (!committed) versions = SettingVersions();
+        }
+    } forgotten{mVersions};
+    mVersions.update(recorded());
+    SaveOutcome outcome;
+    for (const Edit& edit : edits) {
+        const std::int64_t version = mVersions.of(edit.setting->attribute);
+        if (version != edit.version)
+            outcome.conflicts.push_back(
+                Conflict{edit.setting, edit.value, readSetting(mAccess, *edit.setting), version});
+    }
+    if (!outcome.conflicts.empty()) return outcome;
+    // A value the store holds already is neither written nor recorded: a setting changed where
+    // its version did.
+    for (const Edit& edit : edits) edit.setting->write(mAccess, edit.value);
+    mVersions.update(recorded());
+    for (const Edit& edit : edits) {
+        const std::int64_t version = mVersions.of(edit.setting->attribute);
+        outcome.versions.emplace_back(edit.setting, version);
+        outcome.changed += version != edit.version ? 1 : 0;
+    }
+    transaction.commit();
+    forgotten.committed = true;
+    forgetPage();
+    return outcome;
+}
+
+Json SettingsService::history() {
+    const std::lock_guard<std::mutex> lock(mMutex);
+    StoreTransaction snapshot(mStore, StoreTransaction::Kind::Reading);
+    HistoryQuery query;
+    query.limit = kShownChanges;
+    RecordedReader reader(mAccess, *mStore);
+    Json changes = Json::array();
+    for (const auto& change : readHistory(recorded(), query)) changes.push_back(historyJson(reader, change));
+    snapshot.commit();
+    const std::int64_t newest = changes.empty() ? 0 : changes.front().at("id").get<std::int64_t>();
+    return Json{{"newest", newest}, {"changes", std::move(changes)}};
+}
+
+UndoOutcome SettingsService::undo(std::int64_t through, std::int64_t newestSeen, const std::string& command) {
+    const std::lock_guard<std::mutex> lock(mMutex);
+    kez::ctlrsvc::persistlib::setChangeCommand(command);
+    StoreTransaction transaction(mStore);
+    kez::ctlrsvc::persistlib::StoreBackend& store = recorded();
+    const std::int64_t newest = newestId(store);
+    if (newest != newestSeen)
+        return {UndoOutcome::Kind::Stale,
+                "nothing was written: changes were made since the page showed the history (the newest is now " +
+                    std::to_string(newest) + "); look at them before you undo",
+                {}};
+    const auto from = changesFrom(store, through);
+    if (from.empty() || from.front().id != through)
+        return {UndoOutcome::Kind::Refused, "the history no longer holds change " + std::to_string(through), {}};
+    const TakeBackTarget target{TakeBackTarget::Kind::LastChanges, static_cast<std::int64_t>(from.size())};
+    const std::vector<TakeBackStep> steps = takeBackSteps(changesTakenBack(from, target));
+    RecordedReader reader(mAccess, *mStore);
+    UndoOutcome outcome{UndoOutcome::Kind::Done, {}, {}};
+    for (const TakeBackStep& step : steps) {
+        const Setting* setting = reader.settingOf(step.node, step.attribute);
+        const std::string name = recordedName(setting, step.nodeId, step.attribute);
+        const RecordedValue now = kez::ctlrsvc::persistlib::readRecorded(store, step.node, step.attribute);
+        const std::string refused = refusal(reader, setting, name, step, now);
+        if (!refused.empty()) return {UndoOutcome::Kind::Refused, "nothing was written: " + refused, {}};
+        if (now == step.back) continue;
+        std::string line =
+            settingChangeLine(name, shownRecorded(reader, setting, now), shownRecorded(reader, setting, step.back));
+        line.pop_back();
+        outcome.lines.push_back(std::move(line));
+    }
+    for (const TakeBackStep& step : steps)
+        kez::ctlrsvc::persistlib::writeRecorded(store, step.node, step.attribute, step.back);
+    transaction.commit();
+    forgetPage();
+    return outcome;
+}
+
+}  // namespace cs2host::serve
