@@ -1,5 +1,7 @@
 #include "ChangeOutput.h"
 
+#include <algorithm>
+
 #include "ChangeLine.h"
 #include "ReadingOutput.h"
 #include "TimeText.h"
@@ -76,14 +78,23 @@ std::string shownRecorded(RecordedReader& reader, const Setting* setting, const 
     return storedRecorded(value) + ' ' + shownValue(reading);
 }
 
+// A name as the history recorded it (a program, a user, a command with its file): as it is,
+// or, where it holds a control character that would break the line or reach the terminal,
+// quoted with every such character escaped, as texts are.
+std::string lineSafe(const std::string& name) {
+    const bool plain = std::none_of(name.begin(), name.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+    return plain ? name : dumpJson(Json(name));
+}
+
 std::string historyLine(RecordedReader& reader, const Change& change) {
     const Setting* setting = reader.settingOf(change.node, change.attribute);
     std::string line = std::to_string(change.id) + kGap + localTimeText(change.atMs) + kGap +
                        recordedName(setting, change.nodeId, change.attribute) + kGap +
                        shortened(shownRecorded(reader, setting, change.before)) + " -> " +
-                       shortened(shownRecorded(reader, setting, change.after)) + kGap + change.program + '[' +
-                       std::to_string(change.pid) + ']' + kGap + change.user;
-    if (!change.command.empty()) line += kGap + change.command;
+                       shortened(shownRecorded(reader, setting, change.after)) + kGap + lineSafe(change.program) + '[' +
+                       std::to_string(change.pid) + ']' + kGap + lineSafe(change.user);
+    if (!change.command.empty()) line += kGap + lineSafe(change.command);
     return line + '\n';
 }
 

@@ -3,8 +3,10 @@
 // with show's note where it cannot; the command each changing command records; the filters;
 // and the refusals of a bad TIME and of a store that does not exist yet.
 #include <gmock/gmock.h>
+
 #include <pwd.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <ctime>
 #include <fstream>
@@ -155,6 +157,21 @@ TEST_F(HostHistory, EachChangingCommandRecordsItselfAndAnImportItsFileAsGiven) {
     input.standardInput = fromInput;
     ASSERT_EQ(host({"import", "-"}, input).exitCode, 0);
     EXPECT_EQ(newestJson()["command"], "import -");
+}
+
+// A file name may hold any byte but '/': one with a line break and an escape sequence is
+// shown quoted and escaped, on the change's one line, and given as it is in JSON.
+TEST_F(HostHistory, ShowsACommandThatHoldsControlCharactersEscapedOnItsOneLine) {
+    makeStore();
+    const std::string name = "in\n999  forged\x1b[31m.json";
+    std::ofstream(directory() / name) << R"({"format": "cs2-settings", "version": 1, "settings": {"flag550": true}})";
+    run({"import", name});
+    const HostResult shown = host({"history", "--limit", "1"});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_EQ(std::count(shown.out.begin(), shown.out.end(), '\n'), 1);
+    EXPECT_EQ(shown.out.find('\x1b'), std::string::npos);
+    EXPECT_THAT(shown.out, HasSubstr(R"("import in\n999  forged\u001b[31m.json")"));
+    EXPECT_EQ(newestJson()["command"], "import " + name);
 }
 
 // ---- Which changes

@@ -209,6 +209,16 @@ TEST_F(StoreHistory, TakesAChangeBackAsItWasRecordedAndRecordsThatToo) {
     EXPECT_EQ(readRecorded(*mStore, mNode, kRecord), change.before) << "a refused write writes nothing";
 }
 
+// Ids grow in commit order or the change fails: past the largest id there can be (a history
+// changed by other hands), SQLite would pick one at random.
+TEST_F(StoreHistory, AChangeAfterTheLargestIdFailsAndChangesNothing) {
+    mStore->setString(mNode, kText, "a");
+    runSql("UPDATE history SET seq = 9223372036854775807");
+    EXPECT_THROW(mStore->setString(mNode, kText, "b"), StoreError);
+    EXPECT_EQ(mStore->getString(mNode, kText), "a");
+    EXPECT_EQ(history().size(), 1u);
+}
+
 TEST_F(StoreHistory, TheMemoryStoreKeepsNone) {
     const auto memory = openMemoryStore();
     EXPECT_THROW(readHistory(*memory, {}), StoreError);

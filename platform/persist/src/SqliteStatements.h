@@ -21,11 +21,14 @@ inline constexpr const char* kWriteAttribute =
 // The history of a change, written before the change itself in the same transaction: ?1 when
 // (UTC ms), ?2 program, ?3 pid, ?4 uid, ?5 user, ?6 command, ?7 node key, ?8 attribute id,
 // ?9 kind, ?10 text, ?11 number, ?12 type code of the new value; the old one is read from the
-// attribute. Inserts nothing where the attribute holds the new value already.
+// attribute. Inserts nothing where the attribute holds the new value already. seq is the
+// last one's and one more, never a number SQLite picks at random: after the largest seq there
+// can be (a history changed by other hands) the insert fails, and so does the change.
 inline constexpr const char* kRecordChange =
-    "INSERT INTO history (at_ms, program, pid, uid, user, command, node, id, old_kind, old_text, old_number, "
+    "INSERT INTO history (seq, at_ms, program, pid, uid, user, command, node, id, old_kind, old_text, old_number, "
     "old_type_code, new_kind, new_text, new_number, new_type_code) "
-    "SELECT ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, a.kind, a.text, a.number, a.type_code, ?9, ?10, ?11, ?12 "
+    "SELECT (SELECT coalesce(max(seq), 0) + 1 FROM history), ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, a.kind, a.text, "
+    "a.number, a.type_code, ?9, ?10, ?11, ?12 "
     "FROM (SELECT 1) LEFT JOIN attributes AS a ON a.node = ?7 AND a.id = ?8 "
     "WHERE a.kind IS NOT ?9 OR a.text IS NOT ?10 OR a.number IS NOT ?11 OR a.type_code IS NOT ?12";
 // ?1 now (UTC ms), ?2 how many: of the ?2 oldest changes by seq (the oldest by time too,
