@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "host/ExitCode.h"
@@ -27,11 +28,16 @@ bool isLoopback(const sockaddr* address) {
            IN6_IS_ADDR_LOOPBACK(&reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr);
 }
 
+// Every address of the machine: 0.0.0.0, ::, or 0.0.0.0 as an IPv6 address maps it.
 bool isWildcard(const sockaddr* address) {
     if (address->sa_family == AF_INET)
         return reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr == htonl(INADDR_ANY);
-    return address->sa_family == AF_INET6 &&
-           IN6_IS_ADDR_UNSPECIFIED(&reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr);
+    if (address->sa_family != AF_INET6) return false;
+    const in6_addr& ip = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
+    constexpr std::size_t kMappedAt = 12;
+    return IN6_IS_ADDR_UNSPECIFIED(&ip) ||
+           (IN6_IS_ADDR_V4MAPPED(&ip) &&
+            std::all_of(ip.s6_addr + kMappedAt, ip.s6_addr + 16, [](unsigned char byte) { return byte == 0; }));
 }
 
 int portOf(const std::string& text, const std::string& digits) {

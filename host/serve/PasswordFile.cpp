@@ -106,6 +106,11 @@ std::optional<std::string> keptHash(const std::string& file) {
         if (errno == ENOENT) return std::nullopt;
         cannot("look at", file);
     }
+    // Only a regular file of this program's user: a pipe would hold every login up, and
+    // a file another user owns would let that user choose the password.
+    if (!S_ISREG(status.st_mode)) throw HostError(Failure, quoted(file) + " is not a regular file");
+    if (status.st_uid != ::geteuid())
+        throw HostError(Failure, quoted(file) + " belongs to another user than the one serving the page");
     if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
         throw HostError(Failure, quoted(file) + " may be read by others than its owner: \"chmod 600 " + file +
                                      "\", or set the password anew");

@@ -48,6 +48,7 @@ TEST(ListenAddress, RefusesWhatNamesNoOneAddressAndPort) {
         {"[::1:8631", "in brackets"},
         {"0.0.0.0:8631", "not every address"},
         {"[::]:8631", "not every address"},
+        {"[::ffff:0.0.0.0]:8631", "not every address"},
         {"no-such-host.invalid:8631", "no address this machine can listen at"},
     };
     for (const auto& [given, message] : cases) {

@@ -340,6 +340,12 @@ class StartingAndPasswords(unittest.TestCase):
         code, _, err = run_host(self.store, "serve")
         self.assertEqual(code, 1)
         self.assertIn("may be read by others", err)
+        # A pipe in its place would hold every login up.
+        os.remove(kept)
+        os.mkfifo(kept, 0o600)
+        code, _, err = run_host(self.store, "serve")
+        self.assertEqual(code, 1)
+        self.assertIn("is not a regular file", err)
 
 
 if __name__ == "__main__":
