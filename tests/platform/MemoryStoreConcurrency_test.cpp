@@ -1,12 +1,16 @@
 // The memory store read by several threads while others replace the same attributes with
 // values of other lengths and kinds, roll transactions back, and make children: each read
-// gives a whole value that a write gave, and each id one child, whatever the interleaving.
-// Meant to run under ThreadSanitizer and AddressSanitizer too (reads of freed values).
+// gives a whole value that a write gave, each id one child, and what writers replace is freed
+// as they go, whatever the interleaving. Meant to run under ThreadSanitizer and
+// AddressSanitizer too (reads of freed values).
 #include <gmock/gmock.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -139,6 +143,67 @@ TEST(MemoryStoreConcurrency, ThreadsMakingTheSameChildrenAtOnceGetOneChildPerId)
     EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end());
     for (int t = 1; t < kThreads; ++t) EXPECT_EQ(keys[t], keys[0]);
     for (int t = 0; t < kThreads; ++t) EXPECT_TRUE(store->getBool(keys[0][kChildren - 1], t));
+}
+
+// The memory this process holds in RAM.
+std::size_t residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t size = 0;
+    std::size_t resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// AddressSanitizer holds freed memory back (256 MiB of it), so a bound on what the process
+// holds tells nothing there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFreedMemoryIsReused = false;
+#else
+constexpr bool kFreedMemoryIsReused = true;
+#endif
+
+// Writers replace a large text far more often than the bound holds copies of it, while readers
+// copy it: what is replaced must be freed on the way.
+TEST(MemoryStoreConcurrency, WhatWritersReplaceIsFreedWhileReadersRead) {
+    constexpr std::size_t kTextBytes = std::size_t{64} << 10;
+    constexpr int kWritesEach = 4096;
+    constexpr std::size_t kBound = std::size_t{256} << 20;
+    const std::string texts[] = {std::string(kTextBytes, 'c'), std::string(kTextBytes, 'd')};
+    const auto store = openMemoryStore();
+    const NodeKey node = store->child(store->rootKey(), kNodeId);
+    store->setString(node, kText, texts[0]);
+    const std::size_t before = residentBytes();
+    std::atomic<std::size_t> mostGrown{0};
+    std::atomic<int> writersLeft{kWriters};
+    std::atomic<int> wrongReads{0};
+    std::vector<std::function<void()>> jobs;
+    for (int writer = 0; writer < kWriters; ++writer)
+        jobs.emplace_back([&] {
+            // A writer stops early once the bound is passed, so that a fault costs no more memory.
+            for (int round = 0; round < kWritesEach && mostGrown.load() <= kBound; ++round) {
+                store->setString(node, kText, texts[round % 2]);
+                if (round % 256 != 0) continue;
+                const std::size_t now = residentBytes();
+                const std::size_t grown = now > before ? now - before : 0;
+                std::size_t most = mostGrown.load();
+                while (grown > most && !mostGrown.compare_exchange_weak(most, grown)) {
+                }
+            }
+            --writersLeft;
+        });
+    for (int reader = 0; reader < kReaders; ++reader)
+        jobs.emplace_back([&] {
+            while (writersLeft.load() > 0) {
+                const std::string text = store->getString(node, kText);
+                if (text != texts[0] && text != texts[1]) ++wrongReads;
+            }
+        });
+    runTogether(jobs);
+
+    EXPECT_EQ(wrongReads.load(), 0);
+    if (kFreedMemoryIsReused) {
+        EXPECT_LE(mostGrown.load(), kBound);
+    }
 }
 
 }  // namespace

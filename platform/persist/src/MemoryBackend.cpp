@@ -32,6 +32,19 @@ struct KindOf<RemAttributeValue> {
     static RemAttributeValue copy(const StoredValue& value) { return value.record(); }
 };
 
+// Raises the error for a key that names no node; out of line, as is refuseRead, so that the
+// operations' own path stays short.
+[[noreturn, gnu::cold]] void refuseKey(NodeKey key) { throw noNodeWithKey(key); }
+
+// What a read of attribute id of node raises when it finds value, absent or of another kind
+// than wanted; called inside the read's section.
+[[noreturn, gnu::cold]] void refuseRead(const MemoryNode& node, std::int32_t id, const StoredValue* value,
+                                        const char* wanted) {
+    const std::string name = nodeName(node.isRoot, node.id);
+    if (value == nullptr) throw noAttribute(name, id);
+    throw otherKind(name, id, kKindNames[static_cast<int>(value->kind())], wanted);
+}
+
 }  // namespace
 
 MemoryBackend::MemoryBackend() {
@@ -39,12 +52,12 @@ MemoryBackend::MemoryBackend() {
 }
 
 MemoryBackend::~MemoryBackend() {
-    for (const Undo& undo : mUndo) delete undo.previous;
+    for (const Undo& undo : mUndo) StoredValue::Release()(undo.previous);
 }
 
 MemoryNode& MemoryBackend::nodeAt(NodeKey key) const {
     MemoryNode* node = mNodes.find(key);
-    if (node == nullptr) throw noNodeWithKey(key);
+    if (node == nullptr) refuseKey(key);
     return *node;
 }
 
@@ -77,9 +90,7 @@ T MemoryBackend::read(NodeKey key, std::int32_t id, const char* kind) {
     const MemoryNode& node = nodeAt(key);
     const ReadSection section;
     const StoredValue* value = valueOf(node, id);
-    if (value == nullptr) throw noAttribute(nodeName(node.isRoot, node.id), id);
-    if (value->kind() != KindOf<T>::kind)
-        throw otherKind(nodeName(node.isRoot, node.id), id, kKindNames[static_cast<int>(value->kind())], kind);
+    if (value == nullptr || value->kind() != KindOf<T>::kind) refuseRead(node, id, value, kind);
     return KindOf<T>::copy(*value);
 }
 
@@ -91,27 +102,19 @@ bool MemoryBackend::getBool(NodeKey node, std::int32_t id) { return read<bool>(n
 
 std::string MemoryBackend::getString(NodeKey node, std::int32_t id) { return read<std::string>(node, id, kTextKind); }
 
-MemoryBackend::Slot& MemoryBackend::slotFor(MemoryNode& node, std::int32_t id) {
-    if (Slot* found = node.attributes.find(id)) return *found;
-    node.slots.push_back(std::make_unique<Slot>());
-    Slot& slot = *node.slots.back();
-    node.attributes.add(id, &slot);
-    return slot;
-}
-
 const StoredValue* MemoryBackend::replace(Slot& slot, const StoredValue* value) noexcept {
     return slot.value.exchange(value, std::memory_order_seq_cst);
 }
 
 void MemoryBackend::retire(const StoredValue* value) noexcept {
-    if (value != nullptr) RetiredList::retire(value, value->bytes());
+    if (value != nullptr && !value->shared()) RetiredList::retire(value, value->bytes());
 }
 
 // A write that races with the start of a transaction, and so takes no lock, lands as if made
 // just before the transaction began or within it.
 template <class T>
 void MemoryBackend::write(NodeKey key, std::int32_t id, const T& value) {
-    std::unique_ptr<const StoredValue> made = StoredValue::make(value);
+    StoredValue::Made made = StoredValue::make(value);
     MemoryNode& node = nodeAt(key);
     Slot* existing = node.attributes.find(id);
     if (existing != nullptr && !mInTransaction.load(std::memory_order_acquire)) {
@@ -119,7 +122,7 @@ void MemoryBackend::write(NodeKey key, std::int32_t id, const T& value) {
         return;
     }
     const std::lock_guard<std::mutex> lock(mWriting);
-    Slot& slot = slotFor(node, id);
+    Slot& slot = node.attributes.slotFor(id);
     if (!mInTransaction.load(std::memory_order_relaxed)) {
         retire(replace(slot, made.release()));
         return;

@@ -1,7 +1,8 @@
 // A settings tree held in memory, for tests and for hosts that need no persistence.
 // Thread-safe: a read takes no lock and waits for no writer (see ReadSection), nor does a
-// write to an attribute that exists, outside a transaction; a new attribute or child, or a
-// write in a transaction, takes the write lock. A rollback puts the previous values back.
+// write outside a transaction to an attribute that has its slot (see AttributeSlots); a write
+// that makes a slot or a child, or a write in a transaction, takes the write lock. A rollback
+// puts the previous values back.
 #pragma once
 
 #include <atomic>
@@ -48,8 +49,6 @@ private:
     static const StoredValue* valueOf(const MemoryNode& node, std::int32_t id) noexcept;
     template <class T>
     T read(NodeKey key, std::int32_t id, const char* kind);
-    // The slot of attribute id, made when the node has none. Under mWriting.
-    Slot& slotFor(MemoryNode& node, std::int32_t id);
     template <class T>
     void write(NodeKey key, std::int32_t id, const T& value);
     // Publishes value in slot and answers what it held.

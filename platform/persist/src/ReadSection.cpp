@@ -1,5 +1,7 @@
 #include "persist/src/ReadSection.h"
 
+#include "persist/src/ReaderFence.h"
+
 namespace kez::ctlrsvc::persistlib {
 
 namespace {
@@ -17,6 +19,7 @@ ReaderMark* freeMark() {
 
 ReaderMark* newMark() {
     auto* mark = new ReaderMark;
+    mark->light = readersFenceLightly();
     mark->next = ReadSection::sMarks.load(std::memory_order_relaxed);
     while (!ReadSection::sMarks.compare_exchange_weak(mark->next, mark, std::memory_order_release,
                                                       std::memory_order_relaxed)) {

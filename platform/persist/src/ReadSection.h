@@ -16,6 +16,8 @@ struct alignas(128) ReaderMark {
     std::atomic<std::uint64_t> epoch{0};
     // Held by a live thread; a thread that ends gives its mark back for the next one.
     std::atomic<bool> taken{true};
+    // Whether the looking thread fences for the reader (see ReaderFence); the same for every mark.
+    bool light = false;
     // Fixed before the mark is published at the head of the list.
     ReaderMark* next = nullptr;
 };
@@ -27,7 +29,8 @@ struct alignas(128) EpochClock {
 
 // Within a section, load the pointers that writers replace with memory_order_seq_cst, so
 // that each load is ordered after the section's mark; what they lead to may be read until
-// the section ends.
+// the section ends. Beginning a section writes only the thread's own mark: with light marks
+// it has no fence either (see ReaderFence).
 class ReadSection {
 public:
     ReadSection();
@@ -53,8 +56,16 @@ private:
 };
 
 inline ReadSection::ReadSection() : mMark(tMark != nullptr ? *tMark : takeMark()) {
-    // Sequentially consistent with the writers' look at the marks (see RetiredList).
-    mMark.epoch.store(sClock.epoch.load(std::memory_order_seq_cst), std::memory_order_seq_cst);
+    const std::uint64_t epoch = sClock.epoch.load(std::memory_order_seq_cst);
+    if (mMark.light) {
+        // Ordered before the section's loads by the barrier of the thread that looks at the
+        // marks (see RetiredList); the compiler keeps the order as written.
+        mMark.epoch.store(epoch, std::memory_order_relaxed);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+    } else {
+        // Sequentially consistent with the writers' look at the marks (see RetiredList).
+        mMark.epoch.store(epoch, std::memory_order_seq_cst);
+    }
 }
 
 }  // namespace kez::ctlrsvc::persistlib

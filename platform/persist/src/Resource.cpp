@@ -39,15 +39,21 @@ std::string Resource::describe() const {
     return mIsRoot ? "root" : std::to_string(mId);
 }
 
+// Recording and the check for a handle not bound are kept out of line: without a log, the
+// call of a bound handle pays a look at the log's flag and at the handle.
 template <class Written>
 StoreBackend& Resource::call(const char* operation, std::int32_t id, std::optional<std::int32_t> flags,
                              Written written) const {
-    if (calls::active()) {
-        std::string args = "node=" + describe() + " id=" + std::to_string(id) + written();
-        if (flags) args += " flags=" + std::to_string(*flags);
-        calls::record(std::string("persist.") + operation, args);
-    }
-    return bound(operation);
+    struct Log {
+        [[gnu::cold, gnu::noinline]] static void record(const Resource& handle, const char* operation, std::int32_t id,
+                                                        std::optional<std::int32_t> flags, Written& written) {
+            std::string args = "node=" + handle.describe() + " id=" + std::to_string(id) + written();
+            if (flags) args += " flags=" + std::to_string(*flags);
+            calls::record(std::string("persist.") + operation, args);
+        }
+    };
+    if (calls::active()) Log::record(*this, operation, id, flags, written);
+    return isBound() ? *mBackend : bound(operation);
 }
 
 StoreBackend& Resource::bound(const char* operation) const {

@@ -1,20 +1,25 @@
 #include "persist/src/RetiredList.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 #include "persist/src/ReadSection.h"
+#include "persist/src/ReaderFence.h"
 
 namespace kez::ctlrsvc::persistlib {
 
 namespace {
 
 // How much a thread retires before it looks at the readers' marks again: often enough that
-// little memory waits, seldom enough that the look costs a write little.
-constexpr std::size_t kCountPerLook = 64;
+// little memory waits (and what it frees is still in the cache), seldom enough that the look
+// costs a write little. The readers' barrier interrupts every running thread of the process,
+// so it costs the more the more threads run: after each look a thread sets how many things it
+// retires before the next, so that the barrier costs each about kBarrierPerRetired.
+constexpr std::size_t kMostPerLook = 4096;
+constexpr std::chrono::nanoseconds kBarrierPerRetired{1};
 constexpr std::size_t kBytesPerLook = std::size_t{1} << 20;
-// Longer than this, a list frees two things a retirement instead of one, and catches up.
-constexpr std::size_t kLongList = 2 * kCountPerLook;
 
 // What ended threads left, chained from the newest; taken whole by the next look.
 std::atomic<const Retirable*> gLeftOver{nullptr};
@@ -26,6 +31,7 @@ thread_local RetiredList tList __attribute__((tls_model("initial-exec")));
 // The oldest epoch that an open section began in, or now when none is open. Each load is
 // sequentially consistent, after the retired things' unlinking and the epoch's move: a
 // section whose mark this misses begins later in that order, and so loads what replaced them.
+// Light marks have no fence of their own; the readers' barrier before this look stands for it.
 std::uint64_t oldestOpenSection(std::uint64_t now) noexcept {
     std::uint64_t oldest = now;
     for (const ReaderMark* mark = ReadSection::sMarks.load(std::memory_order_acquire); mark != nullptr;
@@ -63,8 +69,9 @@ void RetiredList::retire(const Retirable* retired, std::size_t bytes) noexcept {
     list.add(retired);
     ++list.mCountSinceLook;
     list.mBytesSinceLook += bytes;
-    if (list.mCountSinceLook >= kCountPerLook || list.mBytesSinceLook >= kBytesPerLook) list.look();
-    list.release(list.mLength > kLongList ? 2 : 1);
+    if (list.mCountSinceLook >= list.mCountPerLook || list.mBytesSinceLook >= kBytesPerLook) list.look();
+    // A list longer than two batches frees two things a retirement instead of one, and catches up.
+    list.release(list.mLength > 2 * list.mCountPerLook ? 2 : 1);
 }
 
 void RetiredList::end() noexcept {
@@ -95,9 +102,17 @@ void RetiredList::look() noexcept {
         if (const Retirable* left = gLeftOver.exchange(nullptr, std::memory_order_acquire)) add(left);
     }
     const std::uint64_t now = ReadSection::sClock.epoch.fetch_add(1, std::memory_order_seq_cst) + 1;
-    mFreeBefore = oldestOpenSection(now);
     mCountSinceLook = 0;
     mBytesSinceLook = 0;
+    if (readersFenceLightly()) {
+        const auto start = std::chrono::steady_clock::now();
+        // Without the barrier that light marks need, the marks prove nothing: nothing more is
+        // freed until a look that has it.
+        if (!fenceReaders()) return;
+        const auto perRetired = (std::chrono::steady_clock::now() - start) / kBarrierPerRetired;
+        mCountPerLook = std::clamp<std::size_t>(static_cast<std::size_t>(perRetired), kFewestPerLook, kMostPerLook);
+    }
+    mFreeBefore = oldestOpenSection(now);
 }
 
 void RetiredList::release(std::size_t count) noexcept {

@@ -31,6 +31,8 @@ public:
 
 private:
     struct ThreadEnd;
+    // The fewest things retired between two looks, and how many a thread starts with.
+    static constexpr std::size_t kFewestPerLook = 64;
 
     // Once per thread, at its first retirement: arranges for end() when the thread ends.
     void begin() noexcept;
@@ -55,9 +57,10 @@ private:
     std::size_t mBytes = 0;
     // Things retired in an epoch before this one are held by no open section.
     std::uint64_t mFreeBefore = 0;
-    // Retired since the last look.
+    // Retired since the last look, and how many to retire before the next.
     std::size_t mCountSinceLook = 0;
     std::size_t mBytesSinceLook = 0;
+    std::size_t mCountPerLook = kFewestPerLook;
 };
 
 }  // namespace kez::ctlrsvc::persistlib

@@ -2,38 +2,40 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace kez::ctlrsvc::persistlib {
 
-namespace {
-
-const std::string kNoText;
-
-}  // namespace
-
-StoredValue::StoredValue(Kind kind, bool flag, const RemAttributeValue* record, const std::string& text) noexcept
-    : mKind(kind),
-      mFlag(flag),
-      mValueType(record != nullptr ? record->mValueType : 0),
-      mEnumValue(record != nullptr ? record->mEnumValue : 0),
-      mLength(text.size()) {
-    std::memcpy(reinterpret_cast<char*>(this + 1), text.data(), text.size());
+StoredValue::StoredValue(const std::string& text) noexcept : mKind(Kind::Text), mLength(text.size()) {
+    std::memcpy(behind(), text.data(), text.size());
 }
 
-std::unique_ptr<const StoredValue> StoredValue::make(Kind kind, bool flag, const RemAttributeValue* record,
-                                                     const std::string& text) {
+StoredValue::StoredValue(bool flag) noexcept : mKind(Kind::Flag), mFlag(flag) {}
+
+StoredValue::StoredValue(RemAttributeValue&& record) noexcept : mKind(Kind::Record), mLength(record.mText.size()) {
+    new (behind()) RemAttributeValue(std::move(record));
+}
+
+StoredValue::~StoredValue() {
+    if (mKind == Kind::Record) std::launder(static_cast<RemAttributeValue*>(behind()))->~RemAttributeValue();
+}
+
+StoredValue::Made StoredValue::make(const std::string& text) {
     void* memory = ::operator new(sizeof(StoredValue) + text.size());
-    return std::unique_ptr<const StoredValue>(new (memory) StoredValue(kind, flag, record, text));
+    return Made(new (memory) StoredValue(text));
 }
 
-std::unique_ptr<const StoredValue> StoredValue::make(const std::string& text) {
-    return make(Kind::Text, false, nullptr, text);
+StoredValue::Made StoredValue::make(bool flag) {
+    static const StoredValue* const kFlags[] = {new StoredValue(false), new StoredValue(true)};
+    return Made(kFlags[flag ? 1 : 0]);
 }
 
-std::unique_ptr<const StoredValue> StoredValue::make(bool flag) { return make(Kind::Flag, flag, nullptr, kNoText); }
-
-std::unique_ptr<const StoredValue> StoredValue::make(const RemAttributeValue& record) {
-    return make(Kind::Record, false, &record, record.mText);
+// The record is copied before the value's memory is taken, so that a copy that throws leaves
+// nothing behind.
+StoredValue::Made StoredValue::make(const RemAttributeValue& record) {
+    RemAttributeValue copy = record;
+    void* memory = ::operator new(sizeof(StoredValue) + sizeof(RemAttributeValue));
+    return Made(new (memory) StoredValue(std::move(copy)));
 }
 
 }  // namespace kez::ctlrsvc::persistlib
