@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "ProgramPath.h"
 #include "ServedPage.h"
 #include "Suite.h"
 #include "host/Json.h"
@@ -123,7 +124,8 @@ benchmark::internal::Benchmark* fromConnections(const std::string& name, MakeCli
 }
 
 void registerReads(const std::shared_ptr<const ServedPage>& page) {
-    const auto hello = std::make_shared<const ServedProcess>(std::vector<std::string>{besideBench("cs2_bench_hello")});
+    const auto hello =
+        std::make_shared<const ServedProcess>(std::vector<std::string>{besideThisProgram("cs2_bench_hello")});
     const std::string reads = "serve/getSettings";
     const std::string floor = reads + kFloorSuffix;
     fromConnections(

@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ProgramPath.h"
+
 extern char** environ;
 
 namespace cs2bench {
@@ -76,14 +78,6 @@ std::string firstLine(int output) {
 
 }  // namespace
 
-std::string besideBench(const std::string& program) {
-    char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) throw std::runtime_error("bench: cannot tell where this program lies");
-    const std::string path(self, static_cast<std::size_t>(length));
-    return path.substr(0, path.rfind('/') + 1) + program;
-}
-
 ServedProcess::ServedProcess(const std::vector<std::string>& words) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("bench: no pipe");
@@ -118,7 +112,7 @@ std::unique_ptr<httplib::Client> ServedProcess::client() const {
 }
 
 ServedPage::ServedPage() {
-    const std::string host = besideBench(kHost);
+    const std::string host = besideThisProgram(kHost);
     runWithInput({host, "--store", mStore.path(), "set", "text447="}, "");
     runWithInput({host, "--store", mStore.path(), "passwd", "--password-stdin"}, std::string(kPassword) + '\n');
     mProcess = std::make_unique<ServedProcess>(

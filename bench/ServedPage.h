@@ -53,7 +53,4 @@ private:
     httplib::Headers mSession;
 };
 
-// The program of that name in the folder of this one (bin/).
-std::string besideBench(const std::string& program);
-
 }  // namespace cs2bench

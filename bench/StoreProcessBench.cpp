@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Command.h"
+#include "ProgramPath.h"
 #include "ScratchStore.h"
 #include "Suite.h"
 #include "persist/PersistControl.h"
@@ -36,15 +37,6 @@ constexpr std::size_t kLargeText = std::size_t{1} << 20;
 constexpr std::int32_t kSettingsPath[] = {171, 134};
 // Runs of each program; the random interleaving shuffles them among the other program's.
 constexpr int kRuns = 101;
-
-// A program in the folder of this one: bin/ holds the benchmarks, cs2-host and cs2_bench_set.
-std::string besideThisProgram(const std::string& program) {
-    char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) throw std::runtime_error("bench: cannot tell where this program lies");
-    const std::string path(self, static_cast<std::size_t>(length));
-    return path.substr(0, path.rfind('/') + 1) + program;
-}
 
 // Makes the store at path with text446 holding text446 and text447 holding kReadText.
 void makeStore(const std::string& path, const std::string& text446) {
