@@ -54,6 +54,10 @@ std::optional<HttpRefusal> HttpPolicy::refusal(const httplib::Request& request) 
     if (std::none_of(std::begin(kMethods), std::end(kMethods),
                      [&](const char* method) { return request.method == method; }))
         return HttpRefusal{405, "the settings page takes GET and POST only"};
+    // Refused before it is read: the library would keep a body sent in chunks whole,
+    // whatever its size, where one of a stated length over the limit is refused unread.
+    if (request.has_header("Transfer-Encoding"))
+        return HttpRefusal{411, "a body is taken only with its length (Content-Length), not in chunks"};
     if (!isChange(request)) return std::nullopt;
     if (!request.has_header("Origin") || request.get_header_value("Origin") != scheme() + host)
         return HttpRefusal{403, "a change is taken only from the settings page itself (its Origin " + scheme() + host +

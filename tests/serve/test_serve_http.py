@@ -116,6 +116,14 @@ class ServedRequests(unittest.TestCase):
         self.assertEqual(self.server.signed(self.session, "GET", "/api/settings", headers=headers).status, 431)
         self.assertEqual(self.server.request("GET", "/" + "a" * 9000).status, 414)
         self.assertEqual(self.server.request("PUT", "/api/save", raw=b"{}").status, 405)
+        # A body in chunks has no length to hold to the limit before it is read: refused.
+        host, port = self.server.authority.rsplit(":", 1)
+        connection = http.client.HTTPConnection(host, int(port), timeout=30)
+        connection.request("POST", "/api/login", body=iter([b'{"password": ', b'"x"}']), encode_chunked=True,
+                           headers={"Host": self.server.authority, "Origin": self.server.origin,
+                                    "Content-Type": "application/json"})
+        self.assertEqual(connection.getresponse().status, 411)
+        connection.close()
 
     def test_bad_saves_are_refused_whole(self):
         version = self.version("text446")
