@@ -135,7 +135,7 @@ std::string freshLogHeader() {
 // with nothing changed), and the next write rebuilds the index and goes on.
 TEST_F(HostStore, AWriterKilledAsItBeganTheLogAnewLeavesAStoreTheNextCommandsUse) {
     const std::filesystem::path document = directory() / "long.json";
-    const std::string text(700 * 1024, 'x');
+    const std::string text(1024 * 1024, 'x');
     std::ofstream(document) << nlohmann::json{
         {"format", "cs2-settings"}, {"version", 1}, {"settings", {{"text446", text}}}};
     ASSERT_EQ(host({"import", "--quiet", document.string()}).exitCode, 0);

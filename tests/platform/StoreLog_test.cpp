@@ -22,8 +22,8 @@ constexpr std::int32_t kTextId = 446;
 constexpr std::int32_t kOtherTextId = 447;
 constexpr int kShortWrites = 600;
 // What short writes may leave in the log: a few hundred pages of 4 KiB at most, where each
-// of them left unfolded would leave one page.
-constexpr std::uintmax_t kMostLogAfterShortWrites = 256 * 4096;
+// of them left unfolded would leave two (the attribute's and its history's).
+constexpr std::uintmax_t kMostLogAfterShortWrites = 512 * 4096;
 constexpr std::size_t kLongText = 1024 * 1024;
 
 NodeKey settingsNodeOf(StoreBackend& store) { return store.child(store.child(store.rootKey(), 171), 134); }

@@ -96,6 +96,33 @@ TEST_P(StoreTakenOver, WhileAWriterWaitsForTheLockGetsNothingWritten) {
     sqlite3_close(other);
 }
 
+// The writer skips its look at the marks while nobody else has written since its last one;
+// a transaction that only read between two writes, seeing another program's change, must
+// not count as a look.
+TEST(StoreTakenOverBetweenWrites, IsNoticedAfterATransactionThatOnlyRead) {
+    const cs2test::ScratchDirectory directory;
+    const std::string path = directory.file("settings.db");
+    const std::shared_ptr<StoreBackend> store = openSqliteStore(path).backend;
+    const auto node = store->child(store->child(store->rootKey(), 171), 134);
+    store->setString(node, 446, "first");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    run(other, "PRAGMA user_version = 99");
+    {
+        StoreTransaction reading(store, StoreTransaction::Kind::Reading);
+        EXPECT_EQ(store->getString(node, 446), "first");
+        reading.commit();
+    }
+    try {
+        store->setString(node, 446, "mine");
+        ADD_FAILURE() << "a write into a store of another version went through";
+    } catch (const StoreError& error) {
+        EXPECT_THAT(error.what(), HasSubstr(kOtherVersion));
+    }
+    EXPECT_EQ(text446(other), "first");
+    sqlite3_close(other);
+}
+
 INSTANTIATE_TEST_SUITE_P(Changes, StoreTakenOver, ::testing::ValuesIn(kTakeovers),
                          [](const ::testing::TestParamInfo<Takeover>& info) { return info.param.name; });
 

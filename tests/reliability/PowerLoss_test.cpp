@@ -34,8 +34,9 @@ using Figures = VolatileDisk::Figures;
 constexpr int kCutsDuringWrites = 200;
 constexpr int kCutsDuringCreation = 200;
 constexpr int kCutsDuringFolds = 200;
-// A text whose write alone fills the log with more pages than it keeps after a fold.
-constexpr std::size_t kLogFillingText = 600 * 1024;
+// A text whose write alone (the text and its history) fills the log with more pages than it
+// keeps after a fold.
+constexpr std::size_t kLogFillingText = 1024 * 1024;
 constexpr std::int32_t kFoldedAttribute = 446;
 // A round of writing meets its cut within this many writes, syncs, truncations and
 // deletions: a few dozen steps over several openings of the store.

@@ -182,6 +182,7 @@ SqliteBackend::SqliteBackend(const std::string& path, StoreAccess access)
     }
     sqliteschema::useWriteAheadLog(mConnection);
     mMarks = marks();
+    mLookedAtVersion = dataVersion();
     mNewFile.keep();
 }
 
@@ -194,11 +195,30 @@ SqliteBackend::Marks SqliteBackend::marks() {
     return Marks{valueOf(mSelectSchemaCookie), valueOf(mSelectSchemaVersion), valueOf(mSelectApplicationId)};
 }
 
+unsigned int SqliteBackend::dataVersion() {
+    unsigned int version = 0;
+    const int code = sqlite3_file_control(mConnection.handle(), "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    if (code != SQLITE_OK) mConnection.raise(code, "reading the data version");
+    return version;
+}
+
 void SqliteBackend::lookAgain() {
+    // Unchanged since the last look or this connection's own last commit: nobody else wrote.
+    const unsigned int version = dataVersion();
+    if (version == mLookedAtVersion) return;
     const Marks now = marks();
-    if (now == mMarks) return;
-    sqliteschema::checkStore(mConnection);
-    mMarks = now;
+    if (!(now == mMarks)) {
+        sqliteschema::checkStore(mConnection);
+        mMarks = now;
+    }
+    mLookedAtVersion = version;
+}
+
+void SqliteBackend::commitLookedAt() {
+    // A transaction that only read may have seen another program's changes, unlooked at.
+    const bool lookedAt = dataVersion() == mLookedAtVersion;
+    mCommit.execute();
+    if (lookedAt) mLookedAtVersion = dataVersion();
 }
 
 template <class Write>
@@ -208,7 +228,7 @@ void SqliteBackend::writeLookedAt(Write write) {
     try {
         lookAgain();
         write();
-        mCommit.execute();
+        commitLookedAt();
     } catch (...) {
         try {
             mRollback.execute();
@@ -358,7 +378,7 @@ void SqliteBackend::beginReadTransaction() {
 
 void SqliteBackend::commitTransaction() {
     std::lock_guard<std::mutex> lock(mMutex);
-    mCommit.execute();
+    commitLookedAt();
 }
 
 void SqliteBackend::rollbackTransaction() noexcept {

@@ -116,10 +116,14 @@ private:
         }
     };
     Marks marks();
+    // SQLite's count of the changes to the file, by this connection or any other.
+    unsigned int dataVersion();
     // Under the write lock: another program may have changed the file while this one waited
-    // for the lock. Where the marks moved, the store is checked again (StoreError if it is
-    // no longer one of this schema). Call under mMutex.
+    // for the lock. Where it did and the marks moved, the store is checked again (StoreError
+    // if it is no longer one of this schema). Call under mMutex.
     void lookAgain();
+    // Commits the open transaction, counting its change as one this connection looked at.
+    void commitLookedAt();
     // Runs write in a transaction of its own, looked at again first, unless one is open.
     template <class Write>
     void writeLookedAt(Write write);
@@ -150,6 +154,8 @@ private:
     SqliteStatement mSelectSchemaVersion;
     SqliteStatement mSelectApplicationId;
     Marks mMarks;
+    // The data version at the last look, or after this connection's last commit.
+    unsigned int mLookedAtVersion = 0;
     std::unique_ptr<SqliteHistory> mHistory;
 };
 

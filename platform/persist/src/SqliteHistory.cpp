@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "persist/src/SqliteFileCheck.h"
 #include "persist/src/SqliteStatements.h"
 
 namespace kez::ctlrsvc::persistlib {
@@ -43,6 +44,7 @@ std::string idList(const std::vector<std::int32_t>& ids) {
 
 SqliteHistory::SqliteHistory(SqliteConnection& connection)
     : mConnection(connection),
+      mNextChangeId(connection, sqlitestatements::kNextChangeId),
       mRecord(connection, sqlitestatements::kRecordChange),
       mPrune(connection, sqlitestatements::kPruneHistory),
       mNewestFirst(connection, sqlitestatements::kSelectHistoryNewestFirst),
@@ -52,6 +54,15 @@ SqliteHistory::SqliteHistory(SqliteConnection& connection)
 std::int64_t SqliteHistory::nowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::int64_t SqliteHistory::nextChangeId() {
+    SqliteStatement::Run run = mNextChangeId.run();
+    if (!run.next() || !run.isInteger(0))
+        throw StoreError(storeNamed(mConnection.path()) +
+                         " cannot record another change: its history holds the "
+                         "largest id there can be");
+    return run.integer(0);
 }
 
 std::vector<Change> SqliteHistory::read(const HistoryQuery& query) {

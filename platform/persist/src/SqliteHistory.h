@@ -35,10 +35,11 @@ public:
                 const TypeCode& typeCode) {
         const ChangeAuthor& author = processAuthor();
         const std::int64_t now = nowMs();
-        mRecord.execute(now, author.program, static_cast<std::int64_t>(::getpid()), author.uid, author.user,
+        const std::int64_t changeId = nextChangeId();
+        mRecord.execute(changeId, now, author.program, static_cast<std::int64_t>(::getpid()), author.uid, author.user,
                         changeCommand(), node, id, kind, text, number, typeCode);
         if (sqlite3_changes(mConnection.handle()) == 0) return false;
-        if (sqlite3_last_insert_rowid(mConnection.handle()) % kPruneEvery == 0) mPrune.execute(now, kPrunedAtOnce);
+        if (changeId % kPruneEvery == 0) mPrune.execute(now, kPrunedAtOnce);
         return true;
     }
 
@@ -47,8 +48,11 @@ public:
 
 private:
     static std::int64_t nowMs();
+    // Raises StoreError where the history holds the largest id there can be.
+    std::int64_t nextChangeId();
 
     SqliteConnection& mConnection;
+    SqliteStatement mNextChangeId;
     SqliteStatement mRecord;
     SqliteStatement mPrune;
     SqliteStatement mNewestFirst;

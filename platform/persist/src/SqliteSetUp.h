@@ -48,8 +48,11 @@ inline int waitForLock(void* wait, int attempts) {
 // A commit that leaves this many frames (pages) in the log folds the log into the file, and
 // the next write starts the log again from its beginning, overwriting what it holds: a
 // commit then writes over space the log already has, which syncs faster than growing it.
-// Kept small, because a program that opens the store first reads all of the log.
-inline constexpr int kFoldAtFrames = 64;
+// A change writes two pages, its attribute's and its history's, so that 256 pages fold
+// every 128 changes: each fold costs three syncs (the log, the file, and the log's new
+// header). Kept at 1 MiB, because a program that opens the store first reads all of the log
+// (some 1 us a page).
+inline constexpr int kFoldAtFrames = 256;
 // A log longer than this (a large text written, or readers that held the fold back) is also
 // cut back to nothing once folded, so that no program opening the store reads it again.
 inline constexpr int kCutBackBeyondFrames = 2 * kFoldAtFrames;

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <string>
+
 namespace kez::ctlrsvc::persistlib {
 
 SqliteStatement::SqliteStatement(SqliteConnection& connection, const char* sql) : mConnection(connection), mSql(sql) {}
@@ -35,9 +37,16 @@ void SqliteStatement::Run::bind(std::int64_t value) {
     check(sqlite3_bind_int64(mStatement.mHandle, mNextParameter++, value));
 }
 
-void SqliteStatement::Run::bind(const std::string& text) {
-    check(sqlite3_bind_text64(mStatement.mHandle, mNextParameter++, text.data(), text.size(), SQLITE_TRANSIENT,
-                              SQLITE_UTF8));
+void SqliteStatement::Run::bind(const std::string& text) { bindText(text.data(), text.size()); }
+
+void SqliteStatement::Run::bind(const char* text) {
+    if (text == nullptr) return bind(nullptr);
+    bindText(text, std::char_traits<char>::length(text));
+}
+
+void SqliteStatement::Run::bindText(const char* text, std::size_t size) {
+    check(sqlite3_bind_text64(mStatement.mHandle, mNextParameter++, text, size,
+                              mTexts == Texts::Copied ? SQLITE_TRANSIENT : SQLITE_STATIC, SQLITE_UTF8));
 }
 
 void SqliteStatement::Run::bind(std::nullptr_t) { check(sqlite3_bind_null(mStatement.mHandle, mNextParameter++)); }

@@ -21,11 +21,15 @@ public:
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
+    // How a Run binds texts: copied, for a Run that may outlive the values it was given, or
+    // borrowed, without a copy, for one that ends before they do.
+    enum class Texts { Copied, Borrowed };
+
     class Run {
     public:
         // Binds values to the parameters in order (a null pointer binds NULL).
         template <class... Values>
-        explicit Run(SqliteStatement& statement, const Values&... values) : mStatement(statement) {
+        Run(SqliteStatement& statement, Texts texts, const Values&... values) : mStatement(statement), mTexts(texts) {
             mStatement.prepare();
             (bind(values), ...);
         }
@@ -46,10 +50,13 @@ public:
     private:
         void bind(std::int64_t value);
         void bind(const std::string& text);
+        void bind(const char* text);
         void bind(std::nullptr_t);
+        void bindText(const char* text, std::size_t size);
         void check(int code) const;
 
         SqliteStatement& mStatement;
+        const Texts mTexts;
         int mNextParameter = 1;
     };
 
@@ -58,13 +65,13 @@ public:
 
     template <class... Values>
     Run run(const Values&... values) {
-        return Run(*this, values...);
+        return Run(*this, Texts::Copied, values...);
     }
 
     // Runs with the values bound, to the end; any rows are passed over.
     template <class... Values>
     void execute(const Values&... values) {
-        Run execution(*this, values...);
+        Run execution(*this, Texts::Borrowed, values...);
         while (execution.next()) {
         }
     }

@@ -18,19 +18,23 @@ inline constexpr const char* kWriteAttribute =
     "INSERT INTO attributes (node, id, kind, text, number, type_code) VALUES (?1, ?2, ?3, ?4, ?5, ?6) "
     "ON CONFLICT (node, id) DO UPDATE SET kind = excluded.kind, text = excluded.text, number = excluded.number, "
     "type_code = excluded.type_code";
-// The history of a change, written before the change itself in the same transaction: ?1 when
-// (UTC ms), ?2 program, ?3 pid, ?4 uid, ?5 user, ?6 command, ?7 node key, ?8 attribute id,
-// ?9 kind, ?10 text, ?11 number, ?12 type code of the new value; the old one is read from the
-// attribute. Inserts nothing where the attribute holds the new value already. seq is the
-// last one's and one more, never a number SQLite picks at random: after the largest seq there
-// can be (a history changed by other hands) the insert fails, and so does the change.
+// The id the next change takes: the last one's and one more, never a number SQLite picks at
+// random. Past the largest id there can be (a history changed by other hands) it is no
+// integer, and the change fails.
+inline constexpr const char* kNextChangeId = "SELECT coalesce(max(seq), 0) + 1 FROM history";
+// The history of a change, written before the change itself in the same transaction: ?1 its
+// id, ?2 when (UTC ms), ?3 program, ?4 pid, ?5 uid, ?6 user, ?7 command, ?8 node key, ?9
+// attribute id, ?10 kind, ?11 text, ?12 number, ?13 type code of the new value; the old one is
+// read from the attribute. Inserts nothing where the attribute holds the new value already.
+// It inserts one row at most, so that OR FAIL keeps nothing of it either, and SQLite keeps no
+// copy of the pages it changes for taking back the statement alone; the id comes bound, since
+// a statement that read the history while inserting into it would copy what it reads first.
 inline constexpr const char* kRecordChange =
-    "INSERT INTO history (seq, at_ms, program, pid, uid, user, command, node, id, old_kind, old_text, old_number, "
-    "old_type_code, new_kind, new_text, new_number, new_type_code) "
-    "SELECT (SELECT coalesce(max(seq), 0) + 1 FROM history), ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, a.kind, a.text, "
-    "a.number, a.type_code, ?9, ?10, ?11, ?12 "
-    "FROM (SELECT 1) LEFT JOIN attributes AS a ON a.node = ?7 AND a.id = ?8 "
-    "WHERE a.kind IS NOT ?9 OR a.text IS NOT ?10 OR a.number IS NOT ?11 OR a.type_code IS NOT ?12";
+    "INSERT OR FAIL INTO history (seq, at_ms, program, pid, uid, user, command, node, id, old_kind, old_text, "
+    "old_number, old_type_code, new_kind, new_text, new_number, new_type_code) "
+    "SELECT ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, a.kind, a.text, a.number, a.type_code, ?10, ?11, ?12, ?13 "
+    "FROM (SELECT 1) LEFT JOIN attributes AS a ON a.node = ?8 AND a.id = ?9 "
+    "WHERE a.kind IS NOT ?10 OR a.text IS NOT ?11 OR a.number IS NOT ?12 OR a.type_code IS NOT ?13";
 // ?1 now (UTC ms), ?2 how many: of the ?2 oldest changes by seq (the oldest by time too,
 // unless the clock went back), removes those that are both beyond the number the store keeps
 // and older than the days it keeps.
