@@ -117,9 +117,9 @@ TEST_F(HostStore, RecordsTheCommandBehindEachChange) {
 }
 
 // A log's header as a writer begins the log anew: SQLite's magic (checksums big-endian), its
-// version, the page size, salts of its own and the checksum of all that.
-std::string freshLogHeader() {
-    std::uint32_t words[8] = {0x377f0683, 3007000, 4096, 0, 0x12345678, 0x9abcdef0, 0, 0};
+// version, the store's page size, salts of its own and the checksum of all that.
+std::string freshLogHeader(std::uint32_t pageSize) {
+    std::uint32_t words[8] = {0x377f0683, 3007000, pageSize, 0, 0x12345678, 0x9abcdef0, 0, 0};
     for (int i = 0; i < 6; i += 2) {
         words[6] += words[i] + words[7];
         words[7] += words[i + 1] + words[6];
@@ -140,7 +140,8 @@ TEST_F(HostStore, AWriterKilledAsItBeganTheLogAnewLeavesAStoreTheNextCommandsUse
         {"format", "cs2-settings"}, {"version", 1}, {"settings", {{"text446", text}}}};
     ASSERT_EQ(host({"import", "--quiet", document.string()}).exitCode, 0);
     ASSERT_EQ(std::filesystem::file_size(store().string() + "-wal"), 0u) << "a long text's write cuts the log back";
-    std::ofstream(store().string() + "-wal", std::ios::binary) << freshLogHeader();
+    const auto pageSize = static_cast<std::uint32_t>(std::stoul(runSql(store(), "PRAGMA page_size")));
+    std::ofstream(store().string() + "-wal", std::ios::binary) << freshLogHeader(pageSize);
     const auto before = contentsOf(directory());
 
     const HostResult read = host({"get", "text446", "--value"});

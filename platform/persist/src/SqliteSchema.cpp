@@ -31,6 +31,12 @@ Identity identityOf(SqliteConnection& connection) {
     return Identity{run.integer(0), run.integer(1), run.integer(2)};
 }
 
+// A new store's pages are 2 KiB, so that a change's two pages in the log (its attribute's and
+// its history's, 4,144 bytes with their frame headers) reach the disk as two 4 KiB blocks, not
+// three. A store made with other pages keeps them; for a file that has pages already this is
+// no change.
+constexpr const char* kNewStorePageSize = "PRAGMA page_size = 2048";
+
 // How SQLite's full check heads the findings in the main database.
 constexpr const char* kFindingHeading = "*** in database main ***\n";
 
@@ -99,6 +105,7 @@ bool openOrBeginCreation(SqliteConnection& connection) {
     if (!isEmpty(identity)) refuseForeign(connection);
     // Empty: another program may be creating the store at this moment, so look again
     // under the write lock. Closing the connection rolls back whatever is left open.
+    connection.execute(kNewStorePageSize);
     connection.execute("BEGIN IMMEDIATE");
     identity = identityOf(connection);
     if (isStore(identity)) {

@@ -50,8 +50,8 @@ inline int waitForLock(void* wait, int attempts) {
 // commit then writes over space the log already has, which syncs faster than growing it.
 // A change writes two pages, its attribute's and its history's, so that 256 pages fold
 // every 128 changes: each fold costs three syncs (the log, the file, and the log's new
-// header). Kept at 1 MiB, because a program that opens the store first reads all of the log
-// (some 1 us a page).
+// header). Kept at 512 KiB of a new store's 2 KiB pages, because a program that opens the store
+// first reads all of the log (some 1 us a page).
 inline constexpr int kFoldAtFrames = 256;
 // A log longer than this (a large text written, or readers that held the fold back) is also
 // cut back to nothing once folded, so that no program opening the store reads it again.
