@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "host/Exchange.h"
 #include "host/ExitCode.h"
 #include "host/Json.h"
 #include "host/Settings.h"
 #include "host/Values.h"
+#include "host/serve/RequestBody.h"
 
 namespace cs2host::serve {
 
@@ -46,7 +46,7 @@ bool namedBefore(const std::vector<Edit>& edits, const Setting& setting) {
 }  // namespace
 
 Edits parseEdits(const std::string& body) {
-    const Json document = parseDocument(body, kSource);
+    const Json document = parseBody(body, kSource);
     if (!document.is_object() || !document.contains("edits") || !document.at("edits").is_array())
         refuseShape("the body is not such an object");
     Edits parsed;

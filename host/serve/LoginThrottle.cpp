@@ -15,24 +15,37 @@ std::chrono::milliseconds waitAfter(int failures) {
     return std::min(wait, LoginThrottle::kLongestWait);
 }
 
-}  // namespace
-
-std::chrono::milliseconds LoginThrottle::wait(const std::string& address, Clock::time_point now) {
-    const std::lock_guard<std::mutex> lock(mMutex);
-    const auto found = mAddresses.find(address);
-    if (found == mAddresses.end() || found->second.until <= now) return std::chrono::milliseconds(0);
-    return std::chrono::ceil<std::chrono::milliseconds>(found->second.until - now);
+std::chrono::milliseconds left(Clock::time_point until, Clock::time_point now) {
+    return until <= now ? std::chrono::milliseconds(0) : std::chrono::ceil<std::chrono::milliseconds>(until - now);
 }
 
-void LoginThrottle::failed(const std::string& address, Clock::time_point now) {
-    const std::lock_guard<std::mutex> lock(mMutex);
+}  // namespace
+
+LoginThrottle::Failures& LoginThrottle::failuresOf(const std::string& address) {
     if (mAddresses.size() >= kMostAddresses && mAddresses.count(address) == 0)
         mAddresses.erase(std::min_element(mAddresses.begin(), mAddresses.end(), [](const auto& one, const auto& other) {
             return one.second.until < other.second.until;
         }));
-    Failures& failures = mAddresses[address];
+    return mAddresses[address];
+}
+
+std::chrono::milliseconds LoginThrottle::admit(const std::string& address, Clock::time_point now) {
+    const std::lock_guard<std::mutex> lock(mMutex);
+    const auto found = mAddresses.find(address);
+    if (found != mAddresses.end() && found->second.until > now) return left(found->second.until, now);
+    Failures& failures = found != mAddresses.end() ? found->second : failuresOf(address);
     failures.count += 1;
     failures.until = now + waitAfter(failures.count);
+    return std::chrono::milliseconds(0);
+}
+
+std::chrono::milliseconds LoginThrottle::failed(const std::string& address, Clock::time_point now) {
+    const std::lock_guard<std::mutex> lock(mMutex);
+    Failures& failures = failuresOf(address);
+    // Given up to make room while its password was checked: the failure counts anew.
+    if (failures.count == 0) failures.count = 1;
+    failures.until = std::max(failures.until, now + waitAfter(failures.count));
+    return left(failures.until, now);
 }
 
 void LoginThrottle::succeeded(const std::string& address) {

@@ -1,7 +1,7 @@
 // Failed logins counted per client address: the first kFreeFailures cost nothing, then each
-// further one makes that address wait before its next try, one second after the fifth and
-// twice as long after each one more, up to kLongestWait. A try while the address must wait
-// is refused unchecked and not counted; a login that succeeds forgets the address. At most
+// further one makes the address wait, 1 s after the fifth and twice as long after each more, up
+// to kLongestWait. A try counts when it is let through, so that tries sent at once pass no more
+// than the free ones; one refused is not counted; a login forgets the address. At most
 // kMostAddresses are kept (the one whose wait ended longest ago goes first). Thread-safe.
 #pragma once
 
@@ -22,9 +22,12 @@ public:
     static constexpr std::chrono::milliseconds kLongestWait{15 * 60 * 1000};
     static constexpr std::size_t kMostAddresses = 4096;
 
-    // How long address must still wait before it may try; zero when it may try now.
-    std::chrono::milliseconds wait(const std::string& address, Clock::time_point now);
-    void failed(const std::string& address, Clock::time_point now);
+    // Lets a try of address through, counted as failed until succeeded says otherwise, and
+    // gives zero; or, counting nothing, how long address must still wait.
+    std::chrono::milliseconds admit(const std::string& address, Clock::time_point now);
+    // The try let through failed at now: the wait it earns runs from now. How long address
+    // must wait now.
+    std::chrono::milliseconds failed(const std::string& address, Clock::time_point now);
     void succeeded(const std::string& address);
 
 private:
@@ -32,6 +35,8 @@ private:
         int count = 0;
         Clock::time_point until;  // no try before
     };
+    // The failures of address, made where there are none. Call under mMutex.
+    Failures& failuresOf(const std::string& address);
 
     std::mutex mMutex;
     std::map<std::string, Failures> mAddresses;

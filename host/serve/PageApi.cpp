@@ -1,6 +1,5 @@
 #include "host/serve/PageApi.h"
 
-#include "host/Exchange.h"
 #include "host/ExitCode.h"
 #include "host/Failures.h"
 #include "host/Values.h"
@@ -8,7 +7,9 @@
 #include "host/serve/PageData.h"
 #include "host/serve/PageFiles.h"
 #include "host/serve/PasswordFile.h"
+#include "host/serve/RaisedFailure.h"
 #include "host/serve/Replies.h"
+#include "host/serve/RequestBody.h"
 #include "host/serve/Secrets.h"
 
 namespace cs2host::serve {
@@ -27,6 +28,10 @@ constexpr const char* kEventType = "text/event-stream";
 // is noticed.
 constexpr std::chrono::milliseconds kStreamLook{500};
 constexpr std::chrono::seconds kQuietest{15};
+// What a client is told of a failure whose detail goes to serve's own messages only.
+constexpr const char* kPasswordUnchecked =
+    "cannot check the password: the messages of cs2-host serve say why, and what to do";
+constexpr const char* kRequestFailed = "the request failed: the messages of cs2-host serve say why";
 // The files anyone may fetch: the login page and what it needs.
 constexpr const char* kPublicFiles[] = {"login.js", "page.css", "icon.svg", "settings.js"};
 
@@ -43,7 +48,7 @@ void refuseWait(Response& response, std::chrono::milliseconds wait) {
 
 // The password of a login's body {"password": "..."}; HostError (Usage) for another body.
 std::string passwordOf(const std::string& body) {
-    const Json document = parseDocument(body, "the login");
+    const Json document = parseBody(body, "the login");
     if (!document.is_object() || !document.contains("password") || !document.at("password").is_string())
         throw HostError(Usage, "a login is {\"password\": \"...\"}");
     return document.at("password").get<std::string>();
@@ -97,6 +102,13 @@ std::int64_t idOf(const Json& document, const char* member) {
     return document.at(member).get<std::int64_t>();
 }
 
+// What a stream that newer ones of its session displaced is told before it ends.
+std::string displacedJson() {
+    return dumpJson(Json{{"message", "not live: newer pages of this browser follow the changes (at most " +
+                                         std::to_string(LiveEvents::kMostStreamsPerSession) +
+                                         " at once); reload to follow them here"}});
+}
+
 std::string recordedCommand(const Request& request) { return "serve " + request.remote_addr; }
 
 // One event of a stream: its type and its data, a line of JSON.
@@ -136,15 +148,20 @@ void PageApi::page(const Request& request, Response& response, const std::string
 }
 
 void PageApi::login(const Request& request, Response& response) {
-    const std::string& address = request.remote_addr;
-    const auto wait = mThrottle.wait(address, Clock::now());
-    if (wait.count() > 0) return refuseWait(response, wait);
     const std::string password = passwordOf(request.body);
-    const auto hash = keptHash(mPasswordFile);
+    std::optional<std::string> hash;
+    try {
+        hash = keptHash(mPasswordFile);
+    } catch (const HostError& failure) {
+        logFailure(request, failure.what());
+        return refuse(response, 500, kPasswordUnchecked);
+    }
     if (!hash) return refuse(response, 503, "no password is set: cs2-host passwd sets one");
+    const std::string& address = request.remote_addr;
+    const auto wait = mThrottle.admit(address, Clock::now());
+    if (wait.count() > 0) return refuseWait(response, wait);
     if (!matchesHash(*hash, password)) {
-        mThrottle.failed(address, Clock::now());
-        const auto next = mThrottle.wait(address, Clock::now());
+        const auto next = mThrottle.failed(address, Clock::now());
         if (next.count() > 0) response.set_header("Retry-After", seconds(next));
         return replyJson(
             response, 401,
@@ -169,7 +186,7 @@ void PageApi::session(const Request&, Response& response, const SignedIn& sessio
 }
 
 void PageApi::data(const Request&, Response& response, const SignedIn&) {
-    replyJsonText(response, 200, *mSettings.pageData());
+    replyJsonText(response, 200, *mSettings.shownPageData());
 }
 
 void PageApi::save(const Request& request, Response& response, const SignedIn&) {
@@ -187,7 +204,7 @@ void PageApi::history(const Request&, Response& response, const SignedIn&) {
 }
 
 void PageApi::undo(const Request& request, Response& response, const SignedIn&) {
-    const Json document = parseDocument(request.body, "the undo");
+    const Json document = parseBody(request.body, "the undo");
     const UndoOutcome outcome =
         mSettings.undo(idOf(document, "through"), idOf(document, "newest"), recordedCommand(request) + " undo");
     if (outcome.kind != UndoOutcome::Kind::Done) return refuse(response, 409, outcome.message);
@@ -196,9 +213,9 @@ void PageApi::undo(const Request& request, Response& response, const SignedIn&) 
 }
 
 void PageApi::events(const Request&, Response& response, const SignedIn& session) {
-    if (!mEvents.join()) return refuse(response, 503, "too many pages are open for live changes");
     struct Stream {
         std::string token;
+        LiveEvents::Ticket ticket;
         std::uint64_t seen;
         std::shared_ptr<const std::string> first;
         Clock::time_point lastSent;
@@ -207,6 +224,8 @@ void PageApi::events(const Request&, Response& response, const SignedIn& session
     stream->token = session.token;
     stream->seen = mEvents.newest();
     stream->first = mSettings.pageData();
+    stream->ticket = mEvents.join(session.token);
+    if (stream->ticket == LiveEvents::kNone) return refuse(response, 503, "too many pages are open for live changes");
     response.set_chunked_content_provider(
         kEventType,
         [this, stream](std::size_t, httplib::DataSink& sink) {
@@ -214,21 +233,36 @@ void PageApi::events(const Request&, Response& response, const SignedIn& session
                 stream->lastSent = Clock::now();
                 return sink.write(text.data(), text.size());
             };
+            // The stream's place is given up before its end is sent, so that whoever sees the
+            // end finds the place free.
+            const auto end = [&](const std::string& last) {
+                if (!last.empty()) send(last);
+                mEvents.leave(stream->ticket);
+                sink.done();
+                return true;
+            };
             if (stream->first) return send(event("settings", *std::exchange(stream->first, nullptr)));
-            if (mEvents.closed()) {
-                sink.done();
-                return true;
-            }
-            if (!mSessions.alive(stream->token, Clock::now())) {
-                send(event("ended", "{}"));
-                sink.done();
-                return true;
-            }
-            if (const auto data = mEvents.next(stream->seen, kStreamLook)) return send(event("settings", *data));
+            if (mEvents.closed()) return end({});
+            if (mEvents.displaced(stream->ticket)) return end(event("displaced", displacedJson()));
+            if (!mSessions.alive(stream->token, Clock::now())) return end(event("ended", "{}"));
+            if (const auto data = mEvents.next(stream->ticket, stream->seen, kStreamLook))
+                return send(event("settings", *data));
             if (Clock::now() - stream->lastSent >= kQuietest) return send(": still here\n\n");
             return true;
         },
-        [this](bool) { mEvents.leave(); });
+        [this, stream](bool) { mEvents.leave(stream->ticket); });
+}
+
+void PageApi::answerFailure(const Request& request, Response& response, std::exception_ptr raised) {
+    const RaisedFailure failure = failureOf(raised);
+    if (failure.status == 400) return refuse(response, failure.status, failure.message);
+    logFailure(request, failure.message);
+    // A client that is not logged in learns nothing of this machine; one that is, only what
+    // this system says in its own words.
+    const std::string token = sessionCookie(request);
+    const bool shown =
+        failure.forAnyone || (failure.ownWords && !token.empty() && mSessions.alive(token, Clock::now()));
+    refuse(response, failure.status, shown ? failure.message : kRequestFailed);
 }
 
 void PageApi::install(httplib::Server& server) {
@@ -246,17 +280,8 @@ void PageApi::install(httplib::Server& server) {
         return httplib::Server::HandlerResponse::Handled;
     }));
     server.set_logger(&log);
-    server.set_exception_handler([](const Request&, Response& response, std::exception_ptr raised) {
-        try {
-            std::rethrow_exception(raised);
-        } catch (const HostError& refused) {
-            refuse(response, refused.code() == Usage ? 400 : 500, refused.what());
-        } catch (const std::exception& failure) {
-            sayOnStandardError(std::string(failure.what()) + '\n');
-            refuse(response, 500, failure.what());
-        } catch (...) {
-            refuse(response, 500, "the request failed");
-        }
+    server.set_exception_handler([this](const Request& request, Response& response, std::exception_ptr raised) {
+        answerFailure(request, response, raised);
     });
     server.Get("/", [this](const Request& request, Response& response) { page(request, response, kSettingsPage); });
     server.Get("/login", [this](const Request& request, Response& response) { page(request, response, kLoginPage); });

@@ -10,6 +10,7 @@
 
 #include <httplib.h>
 
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -39,6 +40,11 @@ private:
     // Runs handler for a request of a live session (with the session's CSRF token, for a
     // change), else refuses it.
     httplib::Server::Handler signedIn(Handler handler);
+
+    // Answers the failure a handler raised: a usage error as 400 with its message, anything
+    // else with its detail told to serve's own messages and, to the client, only what it may
+    // know.
+    void answerFailure(const httplib::Request& request, httplib::Response& response, std::exception_ptr raised);
 
     void page(const httplib::Request& request, httplib::Response& response, const std::string& name);
     void login(const httplib::Request& request, httplib::Response& response);

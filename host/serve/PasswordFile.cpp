@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "host/ExitCode.h"
 #include "host/Failures.h"
+#include "host/Utf8.h"
 
 namespace cs2host::serve {
 
@@ -79,19 +81,32 @@ void replaceWhole(const std::string& file, const std::string& bytes) {
     if (directory.get() < 0 || ::fsync(directory.get()) != 0) cannot("sync the folder of", file);
 }
 
+// The characters (code points) of UTF-8 text: each has one byte that does not continue
+// another (10xxxxxx).
+std::size_t charactersOf(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }));
+}
+
 }  // namespace
 
 std::string passwordFileOf(const std::string& store) { return store + kSuffix; }
 
-void checkPasswordLength(const std::string& password) {
-    if (password.size() < kShortestPassword)
+void checkPassword(const std::string& password) {
+    const std::string tooLong = "a password has at most " + std::to_string(kLongestPassword) + " characters";
+    if (password.size() > kLongestPasswordBytes) throw HostError(Usage, tooLong);
+    if (!isUtf8(password))
+        throw HostError(Usage,
+                        "the password is not UTF-8 text: type it where the terminal's character set is UTF-8, "
+                        "or give it in UTF-8 on standard input");
+    const std::size_t characters = charactersOf(password);
+    if (characters < kShortestPassword)
         throw HostError(Usage, "a password has at least " + std::to_string(kShortestPassword) + " characters");
-    if (password.size() > kLongestPassword)
-        throw HostError(Usage, "a password has at most " + std::to_string(kLongestPassword) + " characters");
+    if (characters > kLongestPassword) throw HostError(Usage, tooLong);
 }
 
 void keepPassword(const std::string& file, const std::string& password) {
-    checkPasswordLength(password);
+    checkPassword(password);
     initialiseSodium();
     char hash[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,

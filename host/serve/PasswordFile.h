@@ -10,15 +10,17 @@
 
 namespace cs2host::serve {
 
-// A password is at least this long, and at most this long (a login's body is small).
+// A password is UTF-8 text of at least this many characters (code points), and at most this
+// many (a login's body is small), which take at most kLongestPasswordBytes.
 inline constexpr std::size_t kShortestPassword = 8;
 inline constexpr std::size_t kLongestPassword = 1024;
+inline constexpr std::size_t kLongestPasswordBytes = 4 * kLongestPassword;
 
 // "STORE.passwd".
 std::string passwordFileOf(const std::string& store);
 
-// HostError (Usage) for a password too short or too long.
-void checkPasswordLength(const std::string& password);
+// HostError (Usage) for a password that is not UTF-8, or has too few or too many characters.
+void checkPassword(const std::string& password);
 
 // Hashes password and keeps the hash in file, whole or not at all; HostError (Failure) when
 // the file cannot be written.

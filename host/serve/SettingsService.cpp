@@ -52,7 +52,7 @@ std::string refusal(RecordedReader& reader, const Setting* setting, const std::s
 
 SettingsService::SettingsService(kez::ctlrsvc::cs2::IRemAccess& access, std::shared_ptr<StagingStore> store,
                                  std::string storePath)
-    : mAccess(access), mStore(std::move(store)), mStorePath(std::move(storePath)) {}
+    : mAccess(access), mStore(std::move(store)), mStorePath(std::move(storePath)), mStoreFile(mStorePath) {}
 
 void SettingsService::readPage() {
     std::vector<Reading> readings;
@@ -78,6 +78,11 @@ std::shared_ptr<const std::string> SettingsService::pageData() {
     return refresh();
 }
 
+std::shared_ptr<const std::string> SettingsService::shownPageData() {
+    mStoreFile.require();
+    return pageData();
+}
+
 std::shared_ptr<const std::string> SettingsService::refresh() {
     const std::lock_guard<std::mutex> lock(mMutex);
     // The versions first and the values after, in one state of the store: a version never
@@ -93,9 +98,11 @@ SaveOutcome SettingsService::save(const std::vector<Edit>& edits, const std::str
     const std::lock_guard<std::mutex> lock(mMutex);
     kez::ctlrsvc::persistlib::setChangeCommand(command);
     // The write lock is taken at once, so nothing changes between the versions' check and
-    // the writes. The versions then include this transaction's records: where it does not
-    // commit, they are forgotten, since its ids will be given again.
+    // the writes, and the store file is looked at under it. The versions then include this
+    // transaction's records: where it does not commit, they are forgotten, since its ids will
+    // be given again.
     StoreTransaction transaction(mStore);
+    mStoreFile.require();
     struct Forgotten {
         SettingVersions& versions;
         bool committed = false;
@@ -130,6 +137,7 @@ SaveOutcome SettingsService::save(const std::vector<Edit>& edits, const std::str
 Json SettingsService::history() {
     const std::lock_guard<std::mutex> lock(mMutex);
     StoreTransaction snapshot(mStore, StoreTransaction::Kind::Reading);
+    mStoreFile.require();
     HistoryQuery query;
     query.limit = kShownChanges;
     RecordedReader reader(mAccess, *mStore);
@@ -144,6 +152,7 @@ UndoOutcome SettingsService::undo(std::int64_t through, std::int64_t newestSeen,
     const std::lock_guard<std::mutex> lock(mMutex);
     kez::ctlrsvc::persistlib::setChangeCommand(command);
     StoreTransaction transaction(mStore);
+    mStoreFile.require();
     kez::ctlrsvc::persistlib::StoreBackend& store = recorded();
     const std::int64_t newest = newestId(store);
     if (newest != newestSeen)

@@ -5,8 +5,9 @@
 // at a time. The page's data is kept as JSON text, so that a page's GET does not wait for the
 // store: read anew after a save or an undo, and when refresh finds that the history holds a
 // record not seen yet, or that a second has passed (so a change made past the store, with SQL,
-// shows too). The store's watch calls refresh whenever the store may have changed.
-// Thread-safe.
+// shows too). The store's watch calls refresh whenever the store may have changed. Saves,
+// undos and the page's reads are refused (StoreReplaced) once the store's path no longer leads
+// to the file serve opened. Thread-safe.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include "host/serve/Clock.h"
 #include "host/serve/Edits.h"
 #include "host/serve/SettingVersions.h"
+#include "host/serve/StoreFile.h"
 
 namespace cs2host::serve {
 
@@ -57,6 +59,8 @@ public:
 
     // The page's data (host/serve/PageData.h), as last read.
     std::shared_ptr<const std::string> pageData();
+    // pageData for a page that asks for it; StoreReplaced once the store is not where it was.
+    std::shared_ptr<const std::string> shownPageData();
     // The page's data as the store holds it now, read anew where it may have changed.
     std::shared_ptr<const std::string> refresh();
 
@@ -85,6 +89,7 @@ private:
     kez::ctlrsvc::cs2::IRemAccess& mAccess;
     const std::shared_ptr<StagingStore> mStore;
     const std::string mStorePath;
+    const StoreFile mStoreFile;
     std::mutex mMutex;  // the store's use
     SettingVersions mVersions;
     Clock::time_point mReadAt;

@@ -58,10 +58,10 @@ std::string passwordFromTerminal() {
 
 std::string passwordFromStream(std::istream& in) {
     std::string line;
-    // One more than a password may have, so that a longer one is refused, not cut short.
+    // One byte more than a password may take, so that a longer one is refused, not cut short.
     for (int c = in.get(); c != std::char_traits<char>::eof() && c != '\n'; c = in.get()) {
         line += static_cast<char>(c);
-        if (line.size() > kLongestPassword + 1) break;
+        if (line.size() > kLongestPasswordBytes + 1) break;
     }
     if (line.empty() && !in) throw HostError(Usage, "no password on standard input");
     if (!line.empty() && line.back() == '\r') line.pop_back();

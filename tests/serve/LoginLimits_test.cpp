@@ -1,5 +1,5 @@
 // The bounds of logins on a clock the test moves: the waits after failed logins, their
-// ceiling, the addresses and sessions kept, and when an idle session ends.
+// ceiling, tries sent at once, the addresses and sessions kept, and when an idle session ends.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -18,34 +18,53 @@ using std::chrono::seconds;
 
 const Clock::time_point kStart = Clock::now();
 
+// A wrong password tried at now: the wait it earns.
+milliseconds failedTry(LoginThrottle& throttle, const std::string& address, Clock::time_point now) {
+    EXPECT_EQ(throttle.admit(address, now).count(), 0) << "let through";
+    return throttle.failed(address, now);
+}
+
 TEST(LoginThrottle, WaitsDoubleAfterTheFifthFailureUpToTheCeiling) {
     LoginThrottle throttle;
     Clock::time_point now = kStart;
     std::vector<long> waits;
     for (int failure = 1; failure <= 20; ++failure) {
-        throttle.failed("192.0.2.7", now);
-        const milliseconds wait = throttle.wait("192.0.2.7", now);
+        const milliseconds wait = failedTry(throttle, "192.0.2.7", now);
         waits.push_back(static_cast<long>(wait.count()));
+        if (wait.count() > 0) {
+            EXPECT_EQ(throttle.admit("192.0.2.7", now + wait - milliseconds(1)), milliseconds(1))
+                << "refused, and not counted, until the wait is over";
+        }
         now += wait;
-        EXPECT_EQ(throttle.wait("192.0.2.7", now).count(), 0) << "the wait is over once its time has passed";
     }
     const std::vector<long> expected = {0,     0,      0,      0,      1000,   2000,   4000,   8000,   16000,  32000,
                                         64000, 128000, 256000, 512000, 900000, 900000, 900000, 900000, 900000, 900000};
     EXPECT_EQ(waits, expected);
-    EXPECT_EQ(throttle.wait("192.0.2.8", now).count(), 0) << "another address waits for nothing";
+    EXPECT_EQ(throttle.admit("192.0.2.8", now).count(), 0) << "another address waits for nothing";
     throttle.succeeded("192.0.2.7");
-    throttle.failed("192.0.2.7", now);
-    EXPECT_EQ(throttle.wait("192.0.2.7", now).count(), 0) << "a login forgets the failures";
+    EXPECT_EQ(failedTry(throttle, "192.0.2.7", now).count(), 0) << "a login forgets the failures";
+}
+
+TEST(LoginThrottle, TriesSentAtOnceAreCountedBeforeTheirPasswordsAreChecked) {
+    LoginThrottle throttle;
+    int letThrough = 0;
+    for (int i = 0; i < 40; ++i) letThrough += throttle.admit("192.0.2.7", kStart).count() == 0 ? 1 : 0;
+    EXPECT_EQ(letThrough, LoginThrottle::kFreeFailures);
+    // Their checks end later, one after the other: the wait runs from the last.
+    const Clock::time_point checked = kStart + seconds(3);
+    for (int i = 0; i < LoginThrottle::kFreeFailures; ++i) throttle.failed("192.0.2.7", checked);
+    EXPECT_EQ(throttle.admit("192.0.2.7", checked + LoginThrottle::kFirstWait - milliseconds(1)), milliseconds(1));
+    EXPECT_EQ(throttle.admit("192.0.2.7", checked + LoginThrottle::kFirstWait).count(), 0);
 }
 
 TEST(LoginThrottle, AFullTableGivesUpAnAddressWhoseWaitEndedNotOneThatWaits) {
     LoginThrottle throttle;
-    for (int i = 0; i < LoginThrottle::kFreeFailures; ++i) throttle.failed("waits", kStart);
-    const milliseconds wait = throttle.wait("waits", kStart);
+    for (int i = 0; i < LoginThrottle::kFreeFailures; ++i) failedTry(throttle, "waits", kStart);
+    const milliseconds wait = throttle.admit("waits", kStart);
     ASSERT_GT(wait.count(), 0);
     for (std::size_t i = 0; i < 2 * LoginThrottle::kMostAddresses; ++i)
-        throttle.failed("other " + std::to_string(i), kStart);
-    EXPECT_EQ(throttle.wait("waits", kStart), wait);
+        failedTry(throttle, "other " + std::to_string(i), kStart);
+    EXPECT_EQ(throttle.admit("waits", kStart), wait);
 }
 
 TEST(LoginSessions, AnIdleSessionEndsAtItsIdleTimeAndAUseKeepsItAlive) {

@@ -2,6 +2,7 @@
 loopback port of its choosing, and requests made as a browser makes them (Host, Origin, the
 session cookie, the CSRF token). The program is the one CMake names in CS2_HOST."""
 
+import http.client
 import json
 import os
 import selectors
@@ -17,6 +18,7 @@ import urllib.request
 HOST = os.environ.get("CS2_HOST", "cs2-host")
 PASSWORD = "a password for the tests"
 SERVE_STARTS_WITHIN = 20  # seconds: how long a start may take before the test gives up
+EVENT_WITHIN = 20  # seconds a stream of live changes may stay silent but for its comments
 
 
 def run_host(store, *arguments, stdin=None, env=None):
@@ -181,3 +183,42 @@ def wait_until(condition, seconds=10, step=0.05):
         if value or time.monotonic() > end:
             return value
         time.sleep(step)
+
+
+def run_host_bytes(store, *arguments, stdin):
+    """run_host with stdin given as bytes (which need not be UTF-8); stdout and stderr as text."""
+    done = subprocess.run([HOST, "--store", store, *arguments], input=stdin, capture_output=True, timeout=60,
+                          check=False, start_new_session=True)
+    return done.returncode, done.stdout.decode("utf-8", "replace"), done.stderr.decode("utf-8", "replace")
+
+
+class EventStream:
+    """GET /api/events of a session, held open: its status, and its events one at a time."""
+
+    def __init__(self, server, session):
+        host, port = server.authority.rsplit(":", 1)
+        self.connection = http.client.HTTPConnection(host, int(port), timeout=EVENT_WITHIN)
+        self.connection.request("GET", "/api/events", headers={"Host": server.authority, "Cookie": session[0]})
+        self.response = self.connection.getresponse()
+        self.status = self.response.status
+
+    def next_event(self):
+        """The next event as (type, data parsed as JSON), skipping comments; None once the stream
+        ends. AssertionError when none comes within EVENT_WITHIN seconds."""
+        kind, data = None, None
+        deadline = time.monotonic() + EVENT_WITHIN
+        while time.monotonic() < deadline:
+            line = self.response.readline().decode("utf-8")
+            if line == "":
+                return None
+            line = line.rstrip("\n")
+            if line.startswith("event: "):
+                kind = line[len("event: "):]
+            elif line.startswith("data: "):
+                data = json.loads(line[len("data: "):])
+            elif line == "" and kind is not None:
+                return kind, data
+        raise AssertionError("no event within %d s" % EVENT_WITHIN)
+
+    def close(self):
+        self.connection.close()

@@ -417,6 +417,11 @@ function listen() {
     source.close();
     sessionEnded();
   });
+  // Newer pages of this browser took this page's place: it stays as it is, not live.
+  source.addEventListener("displaced", (event) => {
+    source.close();
+    live.textContent = JSON.parse(event.data).message;
+  });
   source.addEventListener("error", guarded(async () => {
     live.textContent = "not live, reconnecting…";
     if (source.readyState !== EventSource.CLOSED) return;
@@ -438,6 +443,11 @@ async function start() {
   const session = await call("GET", "/api/session");
   state.csrf = session.body.csrf;
   const page = await call("GET", "/api/settings");
+  if (page.status !== 200) {
+    byId("live").textContent = "not live";
+    problem(page.body.message || `The server answered ${page.status}.`);
+    return;
+  }
   apply(page.body, false);
   await loadHistory();
   listen();

@@ -1,0 +1,215 @@
+"""cs2-host serve and passwd under pressure at the level of HTTP: wrong logins sent all at once,
+one session opening many streams of live changes, passwords counted in characters, what a
+refusal tells a client (no path of the machine, no parser's own text), and a store removed or
+replaced while the page is served."""
+
+import http.client
+import json
+import os
+import sqlite3
+import stat
+import threading
+import unittest
+
+from serve_fixture import EventStream, Server, run_host, run_host_bytes, stored_value
+
+FREE_FAILURES = 5  # wrong logins an address may try before it must wait
+STREAMS_PER_SESSION = 4
+STREAMS_IN_ALL = 8
+
+
+class ServerTest(unittest.TestCase):
+    """A server of its own for each test, stopped after it (and after what the test opened
+    later, streams included, has been closed)."""
+
+    def setUp(self):
+        self.server = Server()
+        self.stopped = None
+        self.addCleanup(self.stop)
+
+    def stop(self):
+        """(exit code, stderr) of the server, stopped once."""
+        if self.stopped is None:
+            self.stopped = self.server.stop()
+            self.assertEqual(self.stopped[0], 0, self.stopped[1])
+        return self.stopped
+
+
+class LoginsAtOnce(ServerTest):
+    def test_wrong_logins_sent_at_once_get_five_checks_before_the_wait(self):
+        tries = 40
+        host, port = self.server.authority.rsplit(":", 1)
+        # One request first, alone: the server library makes a constant of its own on its first
+        # request, under a guard that ThreadSanitizer cannot see in a library not built for it.
+        self.assertEqual(self.server.request("GET", "/login").status, 200)
+        start = threading.Barrier(tries)
+        answers = [None] * tries
+
+        # Each connects first and then waits for the others, so that the logins go out together;
+        # each closes its connection after its answer, so that none holds a thread of the server.
+        def wrong_login(i):
+            connection = http.client.HTTPConnection(host, int(port), timeout=60)
+            connection.connect()
+            start.wait()
+            connection.request("POST", "/api/login", body=json.dumps({"password": "wrong password"}),
+                               headers={"Host": self.server.authority, "Origin": self.server.origin,
+                                        "Content-Type": "application/json", "Connection": "close"})
+            response = connection.getresponse()
+            answers[i] = (response.status, response.getheader("Retry-After"), json.loads(response.read()))
+            connection.close()
+
+        threads = [threading.Thread(target=wrong_login, args=(i,)) for i in range(tries)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        statuses = [status for status, _, _ in answers]
+        self.assertEqual(statuses.count(401), FREE_FAILURES, statuses)
+        self.assertEqual(statuses.count(429), tries - FREE_FAILURES, statuses)
+        for status, retry_after, body in answers:
+            if status == 429:
+                self.assertGreater(int(retry_after), 0)
+                self.assertGreater(body["retryAfter"], 0)
+        self.assertEqual(self.server.login().status, 429, "the right password waits too")
+
+
+class LiveStreams(ServerTest):
+    def open_streams(self, session, count):
+        streams = [EventStream(self.server, session) for _ in range(count)]
+        for stream in streams:
+            self.addCleanup(stream.close)
+        return streams
+
+    def assert_live(self, streams, what):
+        """Each stream, given its first page, sees the next change: none was displaced."""
+        newest = self.server.page(self.server.login())["newest"]
+        code, _, err = run_host(self.server.store, "set", "text446=change %d" % newest)
+        self.assertEqual(code, 0, err)
+        for stream in streams:
+            while True:
+                kind, data = stream.next_event()
+                self.assertEqual(kind, "settings", what)
+                if data["newest"] > newest:
+                    break
+
+    def test_a_sessions_newest_streams_displace_its_oldest(self):
+        session = self.server.login()
+        streams = self.open_streams(session, STREAMS_PER_SESSION + 2)
+        self.assertEqual([stream.status for stream in streams], [200] * len(streams))
+        for oldest in streams[:2]:
+            self.assertEqual(oldest.next_event()[0], "settings", "the page's data comes first")
+            kind, data = oldest.next_event()
+            self.assertEqual(kind, "displaced")
+            self.assertIn("newer", data["message"])
+            self.assertIsNone(oldest.next_event(), "a displaced stream ends")
+        self.assert_live(streams[2:], "the newest streams stay")
+
+    def test_one_session_cannot_take_the_streams_of_every_other(self):
+        greedy, other, late = self.server.login(), self.server.login(), self.server.login()
+        greedy_streams = self.open_streams(greedy, STREAMS_IN_ALL)
+        self.assertEqual([stream.status for stream in greedy_streams], [200] * STREAMS_IN_ALL)
+        other_streams = self.open_streams(other, STREAMS_IN_ALL - STREAMS_PER_SESSION)
+        self.assertEqual([stream.status for stream in other_streams], [200] * len(other_streams))
+        refused = EventStream(self.server, late)
+        self.addCleanup(refused.close)
+        self.assertEqual(refused.status, 503, "the server's streams are all taken")
+        # A session at its bound takes its own oldest stream's place, never another session's.
+        self.assertEqual(self.open_streams(greedy, 1)[0].status, 200)
+        oldest_live = greedy_streams[STREAMS_IN_ALL - STREAMS_PER_SESSION]
+        self.assertEqual([oldest_live.next_event()[0], oldest_live.next_event()[0], oldest_live.next_event()],
+                         ["settings", "displaced", None])
+        self.assert_live(other_streams, "the other session's streams stay")
+
+
+class Passwords(ServerTest):
+    def test_a_passwords_length_is_counted_in_characters(self):
+        cases = [
+            ("8 two-byte characters", "é" * 8, 0, "is kept in"),
+            ("1024 four-byte characters", "\U0001F600" * 1024, 0, "is kept in"),
+            ("7 two-byte characters", "é" * 7, 2, "at least 8 characters"),
+            ("1025 two-byte characters", "é" * 1025, 2, "at most 1024 characters"),
+        ]
+        for what, password, expected, message in cases:
+            with self.subTest(what):
+                code, _, err = run_host_bytes(self.server.store, "passwd", "--password-stdin",
+                                              stdin=password.encode() + b"\n")
+                self.assertEqual(code, expected, err)
+                self.assertIn(message, err)
+        self.assertIsInstance(self.server.login("\U0001F600" * 1024), tuple, "the longest password kept whole")
+
+    def test_a_password_that_is_not_utf8_is_refused(self):
+        with open(self.server.store + ".passwd", "rb") as file:
+            kept = file.read()
+        for what, given in [("a byte no character begins with", b"\xff" * 10), ("a cut sequence", b"abcdefgh\xc3"),
+                            ("an overlong form", b"abcdefgh\xc0\xaf"), ("a surrogate", b"abcdefgh\xed\xa0\x80")]:
+            with self.subTest(what):
+                code, _, err = run_host_bytes(self.server.store, "passwd", "--password-stdin", stdin=given + b"\n")
+                self.assertEqual(code, 2, err)
+                self.assertIn("not UTF-8", err)
+        with open(self.server.store + ".passwd", "rb") as file:
+            self.assertEqual(file.read(), kept, "a refused password leaves the one kept")
+        self.assertIsInstance(self.server.login(), tuple)
+
+
+class Refusals(ServerTest):
+    def test_a_failure_before_a_login_names_no_path(self):
+        os.chmod(self.server.store + ".passwd", stat.S_IRUSR | stat.S_IWUSR | stat.S_IRGRP | stat.S_IROTH)
+        answer = self.server.login()
+        self.assertEqual(answer.status, 500)
+        self.assertIn("cannot check the password", answer.json["message"])
+        for path in [self.server.directory, "settings.db", ".passwd"]:
+            self.assertNotIn(path, answer.text)
+        self.assertIn("may be read by others", self.stop()[1], "the detail is for serve's own messages")
+
+    def test_a_body_that_is_not_json_is_refused_in_our_own_words(self):
+        session = self.server.login()
+        bodies = [
+            (b'{"password": ', "ends too soon (after byte 13)"),
+            (b'{"password": x}', "(at byte 14)"),
+            (b'{"password": 1e999}', "a number too large (at byte 14)"),
+            (b'{"password": "\xff"}', "(at byte 15)"),
+        ]
+        for path in ["/api/login", "/api/save", "/api/undo"]:
+            for body, message in bodies:
+                with self.subTest(path=path, body=body):
+                    answer = self.server.request("POST", path, raw=body,
+                                                 headers={"Cookie": session[0], "X-CSRF-Token": session[1]})
+                    self.assertEqual(answer.status, 400, answer.text)
+                    self.assertIn("is not JSON", answer.json["message"])
+                    self.assertIn(message, answer.json["message"])
+                    self.assertNotIn("json.exception", answer.text)
+
+
+class StoreReplaced(ServerTest):
+    def assert_refused(self, answer):
+        self.assertEqual(answer.status, 503, answer.text)
+        self.assertIn("removed or replaced", answer.json["message"])
+        self.assertIn("restart", answer.json["message"])
+
+    def test_a_save_into_a_removed_store_is_refused(self):
+        session = self.server.login()
+        version = self.server.setting(session, "text446")["version"]
+        os.remove(self.server.store)
+        self.assert_refused(self.server.signed(session, "POST", "/api/save", {"edits": [
+            {"name": "text446", "value": "into the removed file", "version": version}]}))
+        self.assert_refused(self.server.signed(session, "GET", "/api/settings"))
+        self.assert_refused(self.server.signed(session, "GET", "/api/history"))
+        self.assertFalse(os.path.exists(self.server.store), "nothing is made in its place")
+
+    def test_a_save_into_a_replaced_store_is_refused(self):
+        session = self.server.login()
+        version = self.server.setting(session, "text446")["version"]
+        other = os.path.join(self.server.directory, "other.db")
+        self.assertEqual(run_host(other, "set", "text446=the other store's")[0], 0)
+        with sqlite3.connect(other) as connection:  # its log folded in, so that the file alone holds it
+            connection.execute("PRAGMA wal_checkpoint(TRUNCATE)")
+        connection.close()
+        os.replace(other, self.server.store)
+        self.assert_refused(self.server.signed(session, "POST", "/api/save", {"edits": [
+            {"name": "text446", "value": "into the old file", "version": version}]}))
+        self.assert_refused(self.server.signed(session, "POST", "/api/undo", {"through": 1, "newest": 1}))
+        self.assertEqual(stored_value(self.server.store, "text446")[0], "the other store's")
+
+
+if __name__ == "__main__":
+    unittest.main()
