@@ -23,10 +23,20 @@ constexpr const char* kResponseHeaders[][2] = {
 };
 // clang-format on
 
-std::size_t headerSize(const httplib::Request& request) {
-    std::size_t size = request.method.size() + request.target.size() + request.version.size();
-    for (const auto& [name, value] : request.headers) size += name.size() + value.size() + 4;
-    return size;
+// Why the body a request announces is refused unread; nothing when it may be read.
+std::optional<HttpRefusal> bodyRefusal(const httplib::Request& request) {
+    // The library would keep a body sent in chunks whole, whatever its size, where one of a
+    // stated length over the limit is refused unread.
+    if (request.has_header("Transfer-Encoding"))
+        return HttpRefusal{411, "a body is taken only with its length (Content-Length), not in chunks"};
+    const std::size_t lengths = request.get_header_value_count("Content-Length");
+    if (lengths == 0) return std::nullopt;
+    const auto length = contentLength(request.get_header_value("Content-Length"));
+    if (lengths > 1 || !length) return HttpRefusal{400, "a body's length (Content-Length) is given once, in bytes"};
+    if (*length > HttpPolicy::kLimits.body)
+        return HttpRefusal{413, "a request's body is at most 8 MiB (" + std::to_string(HttpPolicy::kLimits.body) +
+                                    " bytes), not " + std::to_string(*length)};
+    return std::nullopt;
 }
 
 bool isChange(const httplib::Request& request) { return request.method == "POST"; }
@@ -45,8 +55,9 @@ std::string HttpPolicy::scheme() const { return mTls ? "https://" : "http://"; }
 std::string HttpPolicy::url() const { return scheme() + mHostNames.front() + '/'; }
 
 std::optional<HttpRefusal> HttpPolicy::refusal(const httplib::Request& request) const {
-    if (headerSize(request) > kLargestHeader)
-        return HttpRefusal{431, "the request's header is larger than " + std::to_string(kLargestHeader) + " bytes"};
+    // Of two, the library would take the first, and another reader of the request the second.
+    if (request.get_header_value_count("Host") > 1)
+        return HttpRefusal{400, "a request names its Host once: this one names more than one"};
     const std::string host = request.get_header_value("Host");
     if (std::find(mHostNames.begin(), mHostNames.end(), host) == mHostNames.end())
         return HttpRefusal{421, "this server answers only as " + mHostNames.front() + ", not as \"" + host +
@@ -54,16 +65,20 @@ std::optional<HttpRefusal> HttpPolicy::refusal(const httplib::Request& request) 
     if (std::none_of(std::begin(kMethods), std::end(kMethods),
                      [&](const char* method) { return request.method == method; }))
         return HttpRefusal{405, "the settings page takes GET and POST only"};
-    // Refused before it is read: the library would keep a body sent in chunks whole,
-    // whatever its size, where one of a stated length over the limit is refused unread.
-    if (request.has_header("Transfer-Encoding"))
-        return HttpRefusal{411, "a body is taken only with its length (Content-Length), not in chunks"};
+    if (auto refused = bodyRefusal(request)) return refused;
     if (!isChange(request)) return std::nullopt;
     if (!request.has_header("Origin") || request.get_header_value("Origin") != scheme() + host)
         return HttpRefusal{403, "a change is taken only from the settings page itself (its Origin " + scheme() + host +
                                     "), not from \"" + request.get_header_value("Origin") + "\""};
     if (!isJson(request)) return HttpRefusal{415, "a change is sent as application/json"};
     return std::nullopt;
+}
+
+HttpRefusal HttpPolicy::headRefusal(RequestFrame::Kind kind) {
+    if (kind == RequestFrame::Kind::HeaderLineTooLong)
+        return HttpRefusal{431, "a line of the request's header is longer than " + std::to_string(kLimits.line) +
+                                    " bytes with its end"};
+    return HttpRefusal{431, "the request's header is larger than " + std::to_string(kLimits.header) + " bytes"};
 }
 
 httplib::Headers HttpPolicy::responseHeaders() {

@@ -1,26 +1,25 @@
-// The settings page's HTTP server (cpp-httplib): over TLS when a certificate is given (TLS 1.2
-// at least), with bounded requests (body, header line, read and write timeouts), a pool of
-// threads of its own, bound to one address before it runs. Made, bound and run on the
-// command's thread; stop may be called from any thread.
+// The settings page's HTTP server (cpp-httplib, its requests bounded by BoundedServer): over
+// TLS when a certificate is given (TLS 1.2 at least), bound to one address before it runs.
+// Made, bound and run on the command's thread; stop from any thread, which ends every wait.
 #pragma once
 
 #include <httplib.h>
 
-#include <memory>
-#include <string>
+#include <cstddef>
 
+#include "host/serve/BoundedServer.h"
 #include "host/serve/ListenAddress.h"
+#include "host/serve/StopSignal.h"
+#include "host/serve/TlsContext.h"
 
 namespace cs2host::serve {
 
-struct TlsFiles {
-    std::string certificate;  // empty: plain HTTP
-    std::string key;
-};
-
 class WebServer {
 public:
-    static constexpr std::size_t kThreads = 16;
+    // Connections served at once; more wait for one of them to end. Each takes a thread only
+    // while it is served, and a slow one only until its request's deadline, so that many
+    // slow clients still leave threads for the page's own connections and its live stream.
+    static constexpr std::size_t kThreads = 128;
 
     // HostError (Failure) when the certificate or key cannot be used.
     explicit WebServer(const TlsFiles& tls);
@@ -32,10 +31,11 @@ public:
     void run();
     void stop();
 
-    httplib::Server& server() noexcept { return *mServer; }
+    httplib::Server& server() noexcept { return mServer; }
 
 private:
-    std::unique_ptr<httplib::Server> mServer;
+    StopSignal mStop;
+    BoundedServer mServer;
 };
 
 }  // namespace cs2host::serve

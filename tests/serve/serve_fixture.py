@@ -5,12 +5,15 @@ session cookie, the CSRF token). The program is the one CMake names in CS2_HOST.
 import http.client
 import json
 import os
+import select
 import selectors
 import shutil
+import socket
 import sqlite3
 import ssl
 import subprocess
 import tempfile
+import threading
 import time
 import urllib.error
 import urllib.request
@@ -222,3 +225,145 @@ class EventStream:
 
     def close(self):
         self.connection.close()
+
+
+class RawConnection:
+    """A socket to the server that sends what a test gives it, byte for byte, as no library
+    would: a head cut short, a body that never comes, two Host headers."""
+
+    def __init__(self, server, timeout=30):
+        host, port = server.authority.rsplit(":", 1)
+        self.socket = socket.create_connection((host, int(port)), timeout=timeout)
+        self.received = b""
+        self.timed_out = False
+
+    def send(self, data):
+        """True when data went out; False once the server has closed the connection."""
+        try:
+            self.socket.sendall(data)
+            return True
+        except OSError:
+            return False
+
+    def receive_more(self):
+        """Appends what the server sends next to received; False once it has closed, or sent
+        nothing for the socket's timeout (then timed_out is set)."""
+        self.timed_out = False
+        try:
+            data = self.socket.recv(65536)
+        except socket.timeout:
+            self.timed_out = True
+            data = b""
+        except OSError:
+            data = b""
+        self.received += data
+        return bool(data)
+
+    @staticmethod
+    def parse(data):
+        """The first response in data as (status, headers with lower-case names, body, its length
+        in data), or None while it is not whole there."""
+        if b"\r\n\r\n" not in data:
+            return None
+        head, rest = data.split(b"\r\n\r\n", 1)
+        lines = head.decode("latin-1").split("\r\n")
+        headers = dict((name.strip().lower(), value.strip()) for name, value in
+                       (line.split(":", 1) for line in lines[1:]))
+        length = int(headers.get("content-length", "0"))
+        if len(rest) < length:
+            return None
+        return int(lines[0].split(" ")[1]), headers, rest[:length], len(head) + 4 + length
+
+    def answer(self):
+        """The next response as (status, headers, body), or None when the server closes the
+        connection before a whole one arrived."""
+        while RawConnection.parse(self.received) is None:
+            if not self.receive_more():
+                return None
+        status, headers, body, length = RawConnection.parse(self.received)
+        self.received = self.received[length:]
+        return status, headers, body
+
+    def closed_by_server(self):
+        """Whether the server closes the connection, with nothing sent for the socket's timeout
+        before; what it sent is kept for answer()."""
+        while self.receive_more():
+            pass
+        return not self.timed_out
+
+    def close(self):
+        self.socket.close()
+
+
+class Trickler(threading.Thread):
+    """A slow client: sends head, then piece after piece, one every `every` seconds, for at most
+    `longest` seconds or until the server closes the connection (then `cut` is set). `answered`
+    is set once the server has sent a whole response."""
+
+    def __init__(self, server, head, piece, every=0.5, longest=60):
+        super().__init__(daemon=True)
+        self.connection = RawConnection(server)
+        self.connection.socket.settimeout(every)
+        self.head, self.piece, self.every, self.longest = head, piece, every, longest
+        self.cut = threading.Event()
+        self.answered = threading.Event()
+        self.stopped = threading.Event()
+
+    def run(self):
+        sent = self.connection.send(self.head)
+        end = time.monotonic() + self.longest
+        while sent and not self.stopped.is_set() and time.monotonic() < end:
+            readable, _, _ = select.select([self.connection.socket], [], [], self.every)
+            if readable:
+                if not self.connection.receive_more():
+                    break
+                if RawConnection.parse(self.connection.received) is not None:
+                    self.answered.set()
+            sent = self.connection.send(self.piece)
+        if not self.stopped.is_set() and time.monotonic() < end:
+            self.cut.set()
+        self.connection.close()
+
+    def stop(self):
+        self.stopped.set()
+        self.join()
+
+
+def head_trickler(server, **timing):
+    """A client that sends its header a line at a time and never ends it."""
+    return Trickler(server, ("GET /login HTTP/1.1\r\nHost: %s\r\n" % server.authority).encode(), b"X-Slow: 1\r\n",
+                    **timing)
+
+
+def body_trickler(server, **timing):
+    """A client that sends a login's body a byte at a time and never ends it: a small one, which
+    the server does not count among the large requests it takes a few at a time."""
+    head = ("POST /api/login HTTP/1.1\r\nHost: %s\r\nOrigin: %s\r\nContent-Type: application/json\r\n"
+            "Content-Length: 50000\r\n\r\n" % (server.authority, server.origin))
+    return Trickler(server, head.encode(), b" ", **timing)
+
+
+def live_stream(server, session, timeout=30):
+    """A connection reading GET /api/events as a page does: (RawConnection, its response's head)."""
+    connection = RawConnection(server, timeout=timeout)
+    connection.send(("GET /api/events HTTP/1.1\r\nHost: %s\r\nCookie: %s\r\n\r\n" % (
+        server.authority, session[0])).encode())
+    while b"\r\n\r\n" not in connection.received:
+        if not connection.receive_more():
+            raise AssertionError("the live stream ended before its head")
+    head, connection.received = connection.received.split(b"\r\n\r\n", 1)
+    return connection, head.decode("latin-1")
+
+
+def next_live_event(connection, name):
+    """The data of the next event of that name on a live stream, parsed; None once it ends."""
+    while True:
+        while b"\n\n" not in connection.received:
+            if not connection.receive_more():
+                return None
+        event, connection.received = connection.received.split(b"\n\n", 1)
+        # The stream comes in chunks: each event is preceded by its chunk's length line.
+        fields = dict(line.split(": ", 1) for line in event.decode("utf-8").split("\r\n")[-1].split("\n")
+                      if ": " in line)
+        if fields.get("event") == name:
+            return json.loads(fields["data"])

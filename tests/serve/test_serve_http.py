@@ -5,14 +5,17 @@ of bad saves with nothing written, TLS, and the password file."""
 import http.client
 import json
 import os
+import signal
 import sqlite3
 import stat
 import tempfile
 import time
 import unittest
 import urllib.request
+from concurrent.futures import ThreadPoolExecutor
 
-from serve_fixture import PASSWORD, Server, make_store, run_host, self_signed_certificate, stored_value
+from serve_fixture import (PASSWORD, RawConnection, Server, Trickler, body_trickler, head_trickler, live_stream,
+                           make_store, next_live_event, run_host, self_signed_certificate, stored_value, wait_until)
 
 SECURITY_HEADERS = {
     "X-Frame-Options": "DENY",
@@ -354,6 +357,184 @@ class StartingAndPasswords(unittest.TestCase):
         code, _, err = run_host(self.store, "serve")
         self.assertEqual(code, 1)
         self.assertIn("is not a regular file", err)
+
+
+# The longest a request may take to arrive, from the moment the server waits for it.
+REQUEST_SECONDS = 10
+
+
+def setting_in(page, name):
+    return next(setting for group in page["groups"] for setting in group["settings"] if setting["name"] == name)
+
+
+class SlowClients(unittest.TestCase):
+    """Clients that send their requests slowly, and never end them: each server is the test's own."""
+
+    def setUp(self):
+        self.server = Server()
+        self.session = self.server.login()
+        self.slow = []
+
+    def tearDown(self):
+        self.finish()
+
+    def finish(self):
+        """Stops the slow clients, and the server (exit 0) where it still is."""
+        for trickler in self.slow:
+            trickler.stop()
+        if self.server is not None:
+            code, err = self.server.stop()
+            self.server = None
+            self.assertEqual(code, 0, err)
+            self.assertIn("stopped serving", err)
+
+    def start_slow_clients(self, count):
+        self.slow = [(head_trickler if i % 2 else body_trickler)(self.server) for i in range(count)]
+        for trickler in self.slow:
+            trickler.start()
+        began = time.monotonic()
+        time.sleep(1)
+        return began
+
+    def test_slow_clients_are_cut_off_and_the_page_is_served_meanwhile(self):
+        self.start_slow_clients(32)
+        stream, head = live_stream(self.server, self.session)
+        opened = time.monotonic()
+        self.assertIn(" 200 ", head.split("\r\n", 1)[0])
+        self.assertIsNotNone(next_live_event(stream, "settings"))
+        paths = ["/api/settings", "/login", "/page.css", "/settings.js", "/api/history", "/api/session"] * 2
+        with ThreadPoolExecutor(len(paths)) as pool:
+            statuses = list(pool.map(lambda path: self.server.signed(self.session, "GET", path).status, paths))
+        self.assertEqual(statuses, [200] * len(paths))
+        self.assertEqual(sum(t.cut.is_set() for t in self.slow), 0, "the page is served while every slow one sends")
+        for trickler in self.slow:
+            trickler.join()
+        self.assertEqual(sum(not t.cut.is_set() for t in self.slow), 0, "a request that never ends is cut off")
+        # The stream of live changes is no request being read: it goes on past that time.
+        time.sleep(max(0, opened + REQUEST_SECONDS + 1 - time.monotonic()))
+        self.assertEqual(run_host(self.server.store, "set", "text446=after the slow ones")[0], 0)
+        event = next_live_event(stream, "settings")
+        self.assertIsNotNone(event, "the live stream was cut")
+        self.assertEqual(setting_in(event, "text446")["value"], "after the slow ones")
+        stream.close()
+
+    def test_a_signal_stops_serving_at_once_whatever_clients_send(self):
+        for name in ["SIGTERM", "SIGINT"]:
+            with self.subTest(name):
+                if self.server is None:
+                    self.server = Server()
+                    self.session = self.server.login()
+                edit = {"name": "text446", "value": "kept " + name,
+                        "version": self.server.setting(self.session, "text446")["version"]}
+                saved = self.server.signed(self.session, "POST", "/api/save", {"edits": [edit]})
+                self.assertEqual(saved.status, 200, saved.text)
+                stream, _ = live_stream(self.server, self.session)
+                began = self.start_slow_clients(4)
+                self.server.process.send_signal(getattr(signal, name))
+                # Well before the slow requests' own time is up, which would end them anyway.
+                self.server.process.wait(timeout=(began + REQUEST_SECONDS - time.monotonic()) / 2)
+                self.assertTrue(stream.closed_by_server(), "the live stream ends with the server")
+                stream.close()
+                self.assertEqual(stored_value(self.server.store, "text446")[0], "kept " + name)
+                self.finish()
+
+
+class Framing(unittest.TestCase):
+    """Where a request ends, and what of it is read before it is refused: one server for all."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = Server()
+        cls.session = cls.server.login()
+
+    @classmethod
+    def tearDownClass(cls):
+        code, err = cls.server.stop()
+        assert code == 0, err
+
+    def raw(self, *requests):
+        """The answers to requests sent on one connection, in one go, as (status, headers, body)."""
+        connection = RawConnection(self.server)
+        connection.send(b"".join(requests))
+        answers = [connection.answer() for _ in requests]
+        connection.close()
+        return answers
+
+    def head(self, method, path, *headers, body=b""):
+        lines = ["%s %s HTTP/1.1" % (method, path), *headers]
+        if body:
+            lines.append("Content-Length: %d" % len(body))
+        return ("\r\n".join(lines) + "\r\n\r\n").encode() + body
+
+    def test_a_header_line_over_8_kib_is_refused_431(self):
+        # "X-Filler: " and the line's end take 12 of the 8192 bytes.
+        for length, status in [(8180, 200), (8181, 431)]:
+            with self.subTest(length):
+                answer = self.server.signed(self.session, "GET", "/api/settings", headers={"X-Filler": "f" * length})
+                self.assertEqual(answer.status, status)
+        self.assertEqual(answer.headers["X-Frame-Options"], "DENY")
+        self.assertIn("8192", answer.json["message"])
+
+    def test_a_header_line_without_end_is_refused_before_it_ends(self):
+        start = "GET /login HTTP/1.1\r\nHost: %s\r\nX-Long: %s" % (self.server.authority, "a" * 10000)
+        trickler = Trickler(self.server, start.encode(), b"a" * 100, every=0.2)
+        trickler.start()
+        self.assertTrue(trickler.answered.wait(timeout=trickler.longest), "no answer while the line went on")
+        trickler.stop()
+        status, headers, body, _ = RawConnection.parse(trickler.connection.received)
+        self.assertEqual(status, 431)
+        self.assertEqual(headers["connection"], "close")
+        self.assertIn("8192", json.loads(body)["message"])
+
+    def test_a_body_over_the_limit_is_refused_before_it_is_read(self):
+        head = self.head("POST", "/api/login", "Host: " + self.server.authority, "Origin: " + self.server.origin,
+                         "Content-Type: application/json", "Content-Length: %d" % (9 << 20))
+        trickler = Trickler(self.server, head, b"x", every=0.2)
+        trickler.start()
+        self.assertTrue(trickler.answered.wait(timeout=trickler.longest), "no answer while the body came")
+        trickler.stop()
+        status, headers, body, _ = RawConnection.parse(trickler.connection.received)
+        self.assertEqual(status, 413)
+        self.assertEqual(headers["connection"], "close")
+        self.assertIn("8 MiB", json.loads(body)["message"])
+
+    def test_large_requests_are_taken_in_a_few_at_a_time(self):
+        # Eight at once; the ninth is refused before its body is read.
+        head = self.head("POST", "/api/save", "Host: " + self.server.authority, "Origin: " + self.server.origin,
+                         "Content-Type: application/json", "Cookie: " + self.session[0],
+                         "X-CSRF-Token: " + self.session[1], "Content-Length: %d" % (1 << 20))
+        slow = [Trickler(self.server, head, b" ", every=0.2) for _ in range(9)]
+        for trickler in slow:
+            trickler.start()
+        self.assertTrue(wait_until(lambda: any(t.answered.is_set() for t in slow), seconds=30))
+        answered = [t for t in slow if t.answered.is_set()]
+        for trickler in slow:
+            trickler.stop()
+        self.assertEqual(len(answered), 1)
+        status, headers, body, _ = RawConnection.parse(answered[0].connection.received)
+        self.assertEqual((status, headers["retry-after"]), (503, "1"))
+        self.assertIn("again", json.loads(body)["message"])
+        version = self.server.setting(self.session, "text446")["version"]
+        edit = {"edits": [{"name": "text446", "value": "x" * (1 << 17), "version": version}]}
+        self.assertTrue(wait_until(lambda: self.server.signed(self.session, "POST", "/api/save", edit).status == 200),
+                        "a large request is taken once the others have gone")
+
+    def test_a_request_naming_two_hosts_is_refused(self):
+        served, other = "Host: " + self.server.authority, "Host: example.com"
+        for what, hosts in [("the served one first", [served, other]), ("the other first", [other, served]),
+                            ("the served one twice", [served, served])]:
+            with self.subTest(what):
+                [(status, _, body)] = self.raw(self.head("GET", "/login", *hosts))
+                self.assertEqual(status, 400)
+                self.assertIn("Host", json.loads(body)["message"])
+
+    def test_a_connection_goes_on_after_a_request_whose_body_was_not_needed(self):
+        host = "Host: " + self.server.authority
+        refused = self.head("POST", "/api/save", host, "Origin: http://example.com", "Content-Type: application/json",
+                            body=b'{"edits": []}')
+        unknown = self.head("GET", "/nothing", host, body=b"GET /login HTTP/1.1\r\n\r\n")
+        answers = self.raw(refused, unknown, self.head("GET", "/login", host))
+        self.assertEqual([answer[0] for answer in answers], [403, 404, 200])
 
 
 if __name__ == "__main__":

@@ -1,0 +1,125 @@
+#include "host/serve/BoundedServer.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "host/serve/HttpPolicy.h"
+#include "host/serve/Replies.h"
+#include "host/serve/RequestFrame.h"
+#include "host/serve/RequestStream.h"
+
+namespace cs2host::serve {
+
+namespace {
+
+using Kind = RequestFrame::Kind;
+
+// The answers given here, before the library reads the request: their reason, and when to
+// send the request again (none: not as it is).
+struct EarlyStatus {
+    int status;
+    const char* reason;
+    const char* retryAfter;
+};
+// clang-format off
+constexpr EarlyStatus kEarlyStatuses[] = {
+    {431, "Request Header Fields Too Large", nullptr},
+    {503, "Service Unavailable", "1"},
+};
+// clang-format on
+constexpr const char* kBusy = "the server is taking in other large requests: send this one again in a moment";
+
+// The answer to a request refused here, as the library would read on: as the page's own
+// refusals are, with their headers and a JSON message, and the connection's end.
+std::string earlyAnswer(const HttpRefusal& refusal) {
+    const EarlyStatus& early = *std::find_if(std::begin(kEarlyStatuses), std::end(kEarlyStatuses),
+                                             [&](const EarlyStatus& known) { return known.status == refusal.status; });
+    httplib::Response response;
+    response.headers = HttpPolicy::responseHeaders();
+    if (early.retryAfter != nullptr) response.set_header("Retry-After", early.retryAfter);
+    refuse(response, refusal.status, refusal.message);
+    std::string answer = "HTTP/1.1 " + std::to_string(refusal.status) + ' ' + early.reason + "\r\n";
+    for (const auto& [name, value] : response.headers) answer += name + ": " + value + "\r\n";
+    return answer + "Content-Length: " + std::to_string(response.body.size()) + "\r\nConnection: close\r\n\r\n" +
+           response.body;
+}
+
+// One of the places for a large request, held until it is destroyed once taken.
+class LargeRequest {
+public:
+    explicit LargeRequest(std::atomic<std::size_t>& count) : mCount(count) {}
+    ~LargeRequest() {
+        if (mHeld) --mCount;
+    }
+    LargeRequest(const LargeRequest&) = delete;
+    LargeRequest& operator=(const LargeRequest&) = delete;
+
+    // Whether one is held: taken before, or now, when fewer than most are.
+    bool hold(std::size_t most) {
+        if (mHeld) return true;
+        mHeld = ++mCount <= most;
+        if (!mHeld) --mCount;
+        return mHeld;
+    }
+
+private:
+    std::atomic<std::size_t>& mCount;
+    bool mHeld = false;
+};
+
+}  // namespace
+
+BoundedServer::BoundedServer(TlsContext tls, const StopSignal& stop) : mTls(std::move(tls)), mStop(stop) {
+    set_keep_alive_timeout(kQuietest.count());
+    set_keep_alive_max_count(kRequestsPerConnection);
+    set_payload_max_length(HttpPolicy::kLimits.body);
+}
+
+bool BoundedServer::process_and_close_socket(socket_t socket) {
+    Connection connection(socket, mTls.get(), mStop);
+    const Clock::time_point deadline = Clock::now() + kRequestTime;
+    if (connection.handshake(deadline)) serveRequests(connection, deadline);
+    return true;
+}
+
+void BoundedServer::serveRequests(Connection& connection, Clock::time_point deadline) {
+    std::string received;
+    RequestFramer framer(HttpPolicy::kLimits);
+    for (std::size_t served = 1; !mStop.raised(); ++served) {
+        LargeRequest large(mLargeRequests);
+        RequestFrame frame = framer.frame(received);
+        for (;;) {
+            if (frame.length > kSmallRequest && !large.hold(kLargeRequestsAtOnce)) {
+                connection.send(earlyAnswer(HttpRefusal{503, kBusy}));
+                return connection.drain(deadline);
+            }
+            if (frame.kind != Kind::Partial) break;
+            if (!connection.receive(received, std::min(deadline, Clock::now() + kQuietest))) return;
+            frame = framer.frame(received);
+        }
+        if (frame.kind == Kind::HeaderLineTooLong || frame.kind == Kind::HeaderTooLarge) {
+            connection.send(earlyAnswer(HttpPolicy::headRefusal(frame.kind)));
+            return connection.drain(deadline);
+        }
+        // Any other frame goes to the library, which refuses what it must; one whose body is
+        // not read (or whose head was cut short) ends the connection, as the rest of it is
+        // no request.
+        const bool whole = frame.kind == Kind::Whole;
+        const bool last = !whole || served == kRequestsPerConnection || mStop.raised();
+        RequestStream stream(connection, std::string_view(received).substr(0, frame.length));
+        bool closed = false;
+        if (!process_request(stream, last, closed, {})) return;
+        if (!whole) return connection.drain(deadline);
+        if (closed || last) return;
+        received.erase(0, frame.length);
+        // What a large request took goes with it.
+        if (received.capacity() > kSmallRequest) received.shrink_to_fit();
+        framer.next();
+        deadline = Clock::now() + kRequestTime;
+    }
+}
+
+}  // namespace cs2host::serve

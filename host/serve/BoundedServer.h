@@ -1,0 +1,55 @@
+// The library's server with connections of its own, so that no client holds a thread longer
+// than its request's deadline, nor makes the server keep more than the limits, nor holds up
+// its stop. Made before it runs; each connection on a thread of the server's.
+#pragma once
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+
+#include "host/serve/Clock.h"
+#include "host/serve/Connection.h"
+#include "host/serve/StopSignal.h"
+#include "host/serve/TlsContext.h"
+
+namespace cs2host::serve {
+
+// Each request is received whole, head and body, before the library reads it, from memory:
+// within kRequestTime of the moment the server waits for it (a keep-alive wait included),
+// else the connection closes unanswered; its head held to its limits as it comes. A stream of
+// live changes is an answer, not a request being read: no deadline cuts it. Every wait ends
+// when the server stops.
+class BoundedServer : public httplib::Server {
+public:
+    static constexpr std::chrono::seconds kRequestTime{10};
+    // The longest a client may send nothing: between two requests, and within one.
+    static constexpr std::chrono::seconds kQuietest{5};
+    static constexpr std::size_t kRequestsPerConnection = 100;
+    // The body of a larger request is held several times over (received, the library's copy,
+    // the parsed document): at most kLargeRequestsAtOnce such requests are received or served
+    // at once, one more is refused (503) before its body is read.
+    static constexpr std::size_t kSmallRequest = 64 * 1024;
+    static constexpr std::size_t kLargeRequestsAtOnce = 8;
+
+    // tls: null for plain HTTP. stop outlives the server.
+    BoundedServer(TlsContext tls, const StopSignal& stop);
+
+private:
+    // The library's own reading of a connection, replaced: it knows no deadline for a
+    // request, and reads a header line or a refused body however long it goes on. Its one
+    // hook on an accepted socket is this virtual; the library's process_request still parses,
+    // routes and answers each request, from a stream of ours. (A watchdog that shut late
+    // sockets down would cut their requests, but leave the library to read any line whole.)
+    bool process_and_close_socket(socket_t socket) override;
+    // Answers the requests that come on connection until it is to close; deadline: that of
+    // the first.
+    void serveRequests(Connection& connection, Clock::time_point deadline);
+
+    const TlsContext mTls;
+    const StopSignal& mStop;
+    std::atomic<std::size_t> mLargeRequests{0};
+};
+
+}  // namespace cs2host::serve

@@ -1,0 +1,61 @@
+// One connection the server accepted, in plain HTTP or over TLS: its handshake, reads that
+// wait no longer than a time the caller gives, writes that wait no longer than the write
+// timeout, and no wait longer than the server runs (StopSignal). Owns the socket and closes
+// it. Used by one thread at a time.
+#pragma once
+
+#include <openssl/ssl.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "host/serve/Clock.h"
+#include "host/serve/StopSignal.h"
+
+namespace cs2host::serve {
+
+class Connection {
+public:
+    static constexpr std::chrono::seconds kWriteTimeout{5};
+
+    // tls: null for plain HTTP.
+    Connection(int socket, SSL_CTX* tls, const StopSignal& stop);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Completes the TLS handshake by deadline (at once in plain HTTP); false when it cannot.
+    bool handshake(Clock::time_point deadline);
+    // Appends what the client sends next to received, waiting for it until until; false once
+    // the client has closed, until has passed, or the server stops.
+    bool receive(std::string& received, Clock::time_point until);
+    // Sends all of data; false when the client takes none of it for the write timeout, or the
+    // server stops while it waits.
+    bool send(std::string_view data);
+    // Whether the client is still there and takes data within the write timeout.
+    bool writable();
+    // Ends what this side sends, then reads and drops what the client still sends, until it
+    // closes or until: so that an answer given before its request's body was read reaches the
+    // client, which would lose it to a reset if the connection closed with that body unread.
+    void drain(Clock::time_point until);
+
+    int socket() const noexcept { return mSocket; }
+
+private:
+    // Whether a read or write that gave result (its count, or what the call returned) may be
+    // tried again once the socket is ready for mWaitFor, which it then sets.
+    bool mayRetry(long result);
+    // Until the socket is ready for mWaitFor; false at until or when the server stops.
+    bool await(Clock::time_point until);
+
+    const int mSocket;
+    const StopSignal& mStop;
+    const bool mOverTls;
+    std::unique_ptr<SSL, decltype(&SSL_free)> mTls;
+    bool mTlsOpen = false;  // handshake done, no failure since: a close is to be said
+    short mWaitFor = 0;
+};
+
+}  // namespace cs2host::serve
