@@ -5,11 +5,9 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
-#include <ostream>
 #include <string>
 
 #include "persist/PersistControl.h"
-#include "persist/StoreError.h"
 #include "support/ScratchDirectory.h"
 
 namespace platformtest {
@@ -19,8 +17,6 @@ using kez::ctlrsvc::persistlib::NodeKey;
 using kez::ctlrsvc::persistlib::openSqliteStore;
 using kez::ctlrsvc::persistlib::StoreAccess;
 using kez::ctlrsvc::persistlib::StoreBackend;
-using kez::ctlrsvc::persistlib::StoreError;
-using ::testing::HasSubstr;
 
 constexpr std::int32_t kTextId = 446;
 constexpr std::int32_t kOtherTextId = 447;
@@ -64,44 +60,6 @@ TEST_F(StoreLog, KeepsNoneOfALongTextOnceItsWriteReturns) {
     EXPECT_GT(logSize(), 0u) << "a short write goes to the log again";
     EXPECT_EQ(reader->getString(settingsNodeOf(*reader), kOtherTextId), "short");
 }
-
-// Other hands take the log from under a writer that keeps it open: SQLite would go on
-// writing into the file it has open, which no other program reads, so the write is refused.
-struct LogTaken {
-    const char* name;
-    void (*take)(const std::string& log);
-};
-
-void PrintTo(const LogTaken& row, std::ostream* out) { *out << row.name; }
-
-const LogTaken kLogsTaken[] = {
-    {"Removed", [](const std::string& log) { std::filesystem::remove(log); }},
-    {"ReplacedByACopy",
-     [](const std::string& log) {
-         std::filesystem::copy_file(log, log + ".copy");
-         std::filesystem::rename(log + ".copy", log);
-     }},
-};
-
-class StoreLogTaken : public ::testing::TestWithParam<LogTaken> {};
-
-TEST_P(StoreLogTaken, RefusesTheNextWrite) {
-    const cs2test::ScratchDirectory directory;
-    const std::string path = directory.file("settings.db");
-    const auto store = openSqliteStore(path).backend;
-    const NodeKey node = settingsNodeOf(*store);
-    store->setString(node, kTextId, "before");
-    GetParam().take(path + "-wal");
-    try {
-        store->setString(node, kTextId, "after");
-        ADD_FAILURE() << "a write into a log no other program reads was taken";
-    } catch (const StoreError& error) {
-        EXPECT_THAT(error.what(), HasSubstr("write-ahead log was removed or replaced"));
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Ways, StoreLogTaken, ::testing::ValuesIn(kLogsTaken),
-                         [](const ::testing::TestParamInfo<LogTaken>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace platformtest

@@ -202,20 +202,7 @@ unsigned int SqliteBackend::dataVersion() {
     return version;
 }
 
-std::optional<SqliteBackend::FileIdentity> SqliteBackend::logIdentity() {
-    struct stat log {};
-    if (::stat(sqlite3_filename_wal(sqlite3_db_filename(mConnection.handle(), "main")), &log) != 0) return std::nullopt;
-    return FileIdentity{log.st_dev, log.st_ino};
-}
-
 void SqliteBackend::lookAgain() {
-    // Under the write lock SQLite has the log open: the first look finds the file it opened.
-    const std::optional<FileIdentity> log = logIdentity();
-    if (!mLog) mLog = log;
-    if (log != mLog)
-        throw StoreError(storeNamed(path()) +
-                         ": its write-ahead log was removed or replaced by other hands while this program kept it "
-                         "open, so nothing was written (it would have been lost); open the store again");
     // Unchanged since the last look or this connection's own last commit: nobody else wrote.
     const unsigned int version = dataVersion();
     if (version == mLookedAtVersion) return;

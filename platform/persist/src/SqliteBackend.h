@@ -4,13 +4,9 @@
 // Thread-safe: one lock serialises the use of the connection.
 #pragma once
 
-#include <sys/types.h>
-
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
-#include <utility>
 
 #include "persist/PersistControl.h"
 #include "persist/StoreBackend.h"
@@ -128,9 +124,6 @@ private:
     void lookAgain();
     // Commits the open transaction, counting its change as one this connection looked at.
     void commitLookedAt();
-    // The device and inode of the file at the log's path; none where there is no file.
-    using FileIdentity = std::pair<dev_t, ino_t>;
-    std::optional<FileIdentity> logIdentity();
     // Runs write in a transaction of its own, looked at again first, unless one is open.
     template <class Write>
     void writeLookedAt(Write write);
@@ -163,10 +156,6 @@ private:
     Marks mMarks;
     // The data version at the last look, or after this connection's last commit.
     unsigned int mLookedAtVersion = 0;
-    // The log this writer keeps open, from its first write. SQLite goes on writing into it after other hands
-    // removed or replaced it at its path, where no other program reads it: such a write
-    // would be lost, so it is refused.
-    std::optional<FileIdentity> mLog;
     std::unique_ptr<SqliteHistory> mHistory;
 };
 
