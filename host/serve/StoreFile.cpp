@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "host/ExitCode.h"
 #include "host/Failures.h"
@@ -12,21 +13,28 @@ namespace cs2host::serve {
 
 StoreReplaced::StoreReplaced()
     : std::runtime_error(
-          "the store was removed or replaced after cs2-host serve opened it: restart serve to serve the store "
-          "at its path now (nothing was written)") {}
+          "the store or its write-ahead log was removed or replaced after cs2-host serve opened "
+          "it: restart serve to serve the store at its path now (nothing was written)") {}
 
 StoreFile::StoreFile(std::string path) : mPath(std::move(path)) {
-    struct stat status {};
-    if (::stat(mPath.c_str(), &status) != 0)
+    if (!identify(mPath, mStore))
         throw HostError(Failure, "cannot examine the store " + quoted(mPath) + " (" + std::strerror(errno) + ")");
-    mDevice = status.st_dev;
-    mInode = status.st_ino;
+    std::error_code unresolved;
+    mLogPath = std::filesystem::canonical(mPath, unresolved).string() + "-wal";
+    mLogged = !unresolved && identify(mLogPath, mLog);
+}
+
+bool StoreFile::identify(const std::string& path, Identity& identity) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return false;
+    identity = Identity{status.st_dev, status.st_ino};
+    return true;
 }
 
 void StoreFile::require() const {
-    struct stat status {};
-    if (::stat(mPath.c_str(), &status) != 0 || status.st_dev != mDevice || status.st_ino != mInode)
-        throw StoreReplaced();
+    Identity now;
+    if (!identify(mPath, now) || !(now == mStore)) throw StoreReplaced();
+    if (mLogged && (!identify(mLogPath, now) || !(now == mLog))) throw StoreReplaced();
 }
 
 }  // namespace cs2host::serve

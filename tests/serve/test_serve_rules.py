@@ -6,6 +6,7 @@ replaced while the page is served."""
 import http.client
 import json
 import os
+import shutil
 import sqlite3
 import stat
 import threading
@@ -209,6 +210,20 @@ class StoreReplaced(ServerTest):
             {"name": "text446", "value": "into the old file", "version": version}]}))
         self.assert_refused(self.server.signed(session, "POST", "/api/undo", {"through": 1, "newest": 1}))
         self.assertEqual(stored_value(self.server.store, "text446")[0], "the other store's")
+
+    def assert_save_refused_after(self, take):
+        # SQLite would go on writing into the log it has open, which no other program reads.
+        session = self.server.login()
+        version = self.server.setting(session, "text446")["version"]
+        take(self.server.store + "-wal")
+        self.assert_refused(self.server.signed(session, "POST", "/api/save", {"edits": [
+            {"name": "text446", "value": "into a log no one reads", "version": version}]}))
+
+    def test_a_save_after_its_log_was_removed_is_refused(self):
+        self.assert_save_refused_after(os.remove)
+
+    def test_a_save_after_its_log_was_moved_away_and_copied_back_is_refused(self):
+        self.assert_save_refused_after(lambda log: (os.rename(log, log + ".away"), shutil.copyfile(log + ".away", log)))
 
 
 if __name__ == "__main__":
