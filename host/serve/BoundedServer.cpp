@@ -1,10 +1,12 @@
 #include "host/serve/BoundedServer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "host/serve/HttpPolicy.h"
 #include "host/serve/Replies.h"
@@ -26,11 +28,32 @@ struct EarlyStatus {
 };
 // clang-format off
 constexpr EarlyStatus kEarlyStatuses[] = {
+    {401, "Unauthorized", nullptr},
     {431, "Request Header Fields Too Large", nullptr},
     {503, "Service Unavailable", "1"},
 };
 // clang-format on
 constexpr const char* kBusy = "the server is taking in other large requests: send this one again in a moment";
+constexpr const char* kLargeNeedsSession = "a request larger than 64 KiB is taken only from a page logged in";
+constexpr std::string_view kLineEnd = "\r\n";
+
+// The values of the Cookie lines of head (the request line and the header lines).
+std::vector<std::string> cookieHeaders(std::string_view head) {
+    constexpr std::string_view kName = "cookie:";
+    std::vector<std::string> values;
+    for (std::size_t start = head.find(kLineEnd); start != std::string_view::npos;) {
+        start += kLineEnd.size();
+        const std::size_t end = std::min(head.find(kLineEnd, start), head.size());
+        const std::string_view line = head.substr(start, end - start);
+        if (line.size() >= kName.size() &&
+            std::equal(kName.begin(), kName.end(), line.begin(), [](char wanted, char given) {
+                return wanted == std::tolower(static_cast<unsigned char>(given));
+            }))
+            values.emplace_back(line.substr(kName.size()));
+        start = end < head.size() ? end : std::string_view::npos;
+    }
+    return values;
+}
 
 // The answer to a request refused here, as the library would read on: as the page's own
 // refusals are, with their headers and a JSON message, and the connection's end.
@@ -57,6 +80,7 @@ public:
     LargeRequest(const LargeRequest&) = delete;
     LargeRequest& operator=(const LargeRequest&) = delete;
 
+    bool held() const noexcept { return mHeld; }
     // Whether one is held: taken before, or now, when fewer than most are.
     bool hold(std::size_t most) {
         if (mHeld) return true;
@@ -85,6 +109,11 @@ bool BoundedServer::process_and_close_socket(socket_t socket) {
     return true;
 }
 
+bool BoundedServer::admitsLarge(std::string_view received) const {
+    if (!mLargeRequestGate) return true;
+    return mLargeRequestGate(cookieHeaders(received.substr(0, received.find("\r\n\r\n"))));
+}
+
 void BoundedServer::serveRequests(Connection& connection, Clock::time_point deadline) {
     std::string received;
     RequestFramer framer(HttpPolicy::kLimits);
@@ -92,6 +121,10 @@ void BoundedServer::serveRequests(Connection& connection, Clock::time_point dead
         LargeRequest large(mLargeRequests);
         RequestFrame frame = framer.frame(received);
         for (;;) {
+            if (frame.length > kSmallRequest && !large.held() && !admitsLarge(received)) {
+                connection.send(earlyAnswer(HttpRefusal{401, kLargeNeedsSession}));
+                return connection.drain(deadline);
+            }
             if (frame.length > kSmallRequest && !large.hold(kLargeRequestsAtOnce)) {
                 connection.send(earlyAnswer(HttpRefusal{503, kBusy}));
                 return connection.drain(deadline);

@@ -8,6 +8,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "host/serve/Clock.h"
 #include "host/serve/Connection.h"
@@ -36,6 +40,12 @@ public:
     // tls: null for plain HTTP. stop outlives the server.
     BoundedServer(TlsContext tls, const StopSignal& stop);
 
+    // Whether a request may send a large body, from the values of its Cookie headers: a
+    // request it refuses is answered 401 before its body is read and takes no place, so that
+    // clients not logged in cannot keep the places from those who are. Set before run.
+    using LargeRequestGate = std::function<bool(const std::vector<std::string>& cookieHeaders)>;
+    void admitLargeRequests(LargeRequestGate gate) { mLargeRequestGate = std::move(gate); }
+
 private:
     // The library's own reading of a connection, replaced: it knows no deadline for a
     // request, and reads a header line or a refused body however long it goes on. Its one
@@ -47,6 +57,10 @@ private:
     // the first.
     void serveRequests(Connection& connection, Clock::time_point deadline);
 
+    // Whether the request whose head received begins with may send a large body.
+    bool admitsLarge(std::string_view received) const;
+
+    LargeRequestGate mLargeRequestGate;
     const TlsContext mTls;
     const StopSignal& mStop;
     std::atomic<std::size_t> mLargeRequests{0};

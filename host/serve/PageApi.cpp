@@ -265,7 +265,11 @@ void PageApi::answerFailure(const Request& request, Response& response, std::exc
     refuse(response, failure.status, shown ? failure.message : kRequestFailed);
 }
 
-void PageApi::install(httplib::Server& server) {
+void PageApi::install(BoundedServer& server) {
+    server.admitLargeRequests([this](const std::vector<std::string>& cookieHeaders) {
+        const std::string token = sessionCookieIn(cookieHeaders);
+        return !token.empty() && mSessions.alive(token, Clock::now());
+    });
     server.set_default_headers(HttpPolicy::responseHeaders());
     server.set_pre_routing_handler([this](const Request& request, Response& response) {
         const auto refusal = mPolicy.refusal(request);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "host/serve/BoundedServer.h"
 #include "host/serve/HttpPolicy.h"
 #include "host/serve/LiveEvents.h"
 #include "host/serve/LoginSessions.h"
@@ -28,7 +29,7 @@ public:
             std::string passwordFile);
 
     // Routes every request of server through the policy and to its handler.
-    void install(httplib::Server& server);
+    void install(BoundedServer& server);
 
 private:
     struct SignedIn {

@@ -30,9 +30,15 @@ void refuse(httplib::Response& response, int status, const std::string& message)
 }
 
 std::string sessionCookie(const httplib::Request& request) {
+    std::vector<std::string> headers;
+    for (std::size_t i = 0; i < request.get_header_value_count("Cookie"); ++i)
+        headers.push_back(request.get_header_value("Cookie", i));
+    return sessionCookieIn(headers);
+}
+
+std::string sessionCookieIn(const std::vector<std::string>& cookieHeaders) {
     const std::string prefix = std::string(kCookieName) + '=';
-    for (std::size_t i = 0; i < request.get_header_value_count("Cookie"); ++i) {
-        const std::string header = request.get_header_value("Cookie", i);
+    for (const std::string& header : cookieHeaders) {
         for (std::size_t start = 0; start <= header.size();) {
             const std::size_t end = std::min(header.find(';', start), header.size());
             const std::string cookie = trimmed(header.substr(start, end - start));

@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include <string>
+#include <vector>
 
 #include "host/Json.h"
 
@@ -17,6 +18,8 @@ void refuse(httplib::Response& response, int status, const std::string& message)
 
 // The session cookie's value in request; empty when it carries none.
 std::string sessionCookie(const httplib::Request& request);
+// The session token among the values of a request's Cookie headers; empty where none.
+std::string sessionCookieIn(const std::vector<std::string>& cookieHeaders);
 void setSessionCookie(httplib::Response& response, const std::string& token, bool secure);
 void clearSessionCookie(httplib::Response& response, bool secure);
 

@@ -31,7 +31,7 @@ public:
     void run();
     void stop();
 
-    httplib::Server& server() noexcept { return mServer; }
+    BoundedServer& server() noexcept { return mServer; }
 
 private:
     StopSignal mStop;

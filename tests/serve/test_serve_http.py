@@ -519,6 +519,23 @@ class Framing(unittest.TestCase):
         self.assertTrue(wait_until(lambda: self.server.signed(self.session, "POST", "/api/save", edit).status == 200),
                         "a large request is taken once the others have gone")
 
+    def test_a_large_request_not_logged_in_is_refused_unread_and_takes_no_place(self):
+        head = self.head("POST", "/api/login", "Host: " + self.server.authority, "Origin: " + self.server.origin,
+                         "Content-Type: application/json", "Content-Length: %d" % ((8 << 20) - 1))
+        slow = [Trickler(self.server, head, b" ", every=0.2) for _ in range(10)]
+        for trickler in slow:
+            trickler.start()
+        self.assertTrue(wait_until(lambda: all(t.answered.is_set() for t in slow), seconds=30),
+                        "each is answered while its body comes")
+        for trickler in slow:
+            trickler.stop()
+            status, headers, body, _ = RawConnection.parse(trickler.connection.received)
+            self.assertEqual((status, headers["connection"]), (401, "close"))
+            self.assertIn("logged in", json.loads(body)["message"])
+        version = self.server.setting(self.session, "text446")["version"]
+        edit = {"edits": [{"name": "text446", "value": "y" * (1 << 17), "version": version}]}
+        self.assertEqual(self.server.signed(self.session, "POST", "/api/save", edit).status, 200)
+
     def test_a_request_naming_two_hosts_is_refused(self):
         served, other = "Host: " + self.server.authority, "Host: example.com"
         for what, hosts in [("the served one first", [served, other]), ("the other first", [other, served]),
