@@ -33,8 +33,8 @@ bool StoreFile::identify(const std::string& path, Identity& identity) {
 
 void StoreFile::require() const {
     Identity now;
-    if (!identify(mPath, now) || !(now == mStore)) throw StoreReplaced();
-    if (mLogged && (!identify(mLogPath, now) || !(now == mLog))) throw StoreReplaced();
+    if (!identify(mPath, now) || now != mStore) throw StoreReplaced();
+    if (mLogged && (!identify(mLogPath, now) || now != mLog)) throw StoreReplaced();
 }
 
 }  // namespace cs2host::serve

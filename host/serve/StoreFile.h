@@ -30,7 +30,7 @@ private:
     struct Identity {
         dev_t device = 0;
         ino_t inode = 0;
-        bool operator==(const Identity& other) const { return device == other.device && inode == other.inode; }
+        bool operator!=(const Identity& other) const { return device != other.device || inode != other.inode; }
     };
     // The identity of the file at path; false where there is none.
     static bool identify(const std::string& path, Identity& identity);

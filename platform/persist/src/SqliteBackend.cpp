@@ -207,7 +207,7 @@ void SqliteBackend::lookAgain() {
     const unsigned int version = dataVersion();
     if (version == mLookedAtVersion) return;
     const Marks now = marks();
-    if (!(now == mMarks)) {
+    if (now != mMarks) {
         sqliteschema::checkStore(mConnection);
         mMarks = now;
     }

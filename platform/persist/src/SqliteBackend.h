@@ -114,6 +114,7 @@ private:
             return schemaCookie == other.schemaCookie && schemaVersion == other.schemaVersion &&
                    applicationId == other.applicationId;
         }
+        bool operator!=(const Marks& other) const noexcept { return !(*this == other); }
     };
     Marks marks();
     // SQLite's count of the changes to the file, by this connection or any other.
