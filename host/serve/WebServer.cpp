@@ -1,13 +1,31 @@
 #include "host/serve/WebServer.h"
 
+#include <sys/socket.h>
+
 #include "host/ExitCode.h"
 #include "host/serve/ConnectionThreads.h"
 
 namespace cs2host::serve {
 
+namespace {
+
+// Connections the system holds while the server is busy, up to its own most (somaxconn):
+// the library's five would leave the rest of a burst to retry after a second or more.
+constexpr int kWaitingConnections = SOMAXCONN;
+
+}  // namespace
+
 WebServer::WebServer(const TlsFiles& tls) : mServer(makeTlsContext(tls), mStop) {
     mServer.new_task_queue = [] { return new ConnectionThreads(kThreads); };
     mServer.set_tcp_nodelay(true);
+    // The address again at once after a restart, where connections of the last run linger;
+    // but not shared with a second server, as the library's SO_REUSEPORT would: a page would
+    // come from either at random.
+    mServer.set_socket_options([this](socket_t socket) {
+        const int yes = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        mListening = socket;
+    });
 }
 
 int WebServer::bind(const ListenAddress& address) {
@@ -16,6 +34,7 @@ int WebServer::bind(const ListenAddress& address) {
     if (port < 0)
         throw HostError(Failure, "cannot listen at " + authority(address.host, address.port) +
                                      " (in use, or not an address of this machine)");
+    ::listen(mListening, kWaitingConnections);
     return port;
 }
 

@@ -36,6 +36,7 @@ public:
 private:
     StopSignal mStop;
     BoundedServer mServer;
+    int mListening = -1;  // the socket bound last
 };
 
 }  // namespace cs2host::serve

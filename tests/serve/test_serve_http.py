@@ -5,7 +5,9 @@ of bad saves with nothing written, TLS, and the password file."""
 import http.client
 import json
 import os
+import shutil
 import signal
+import socket
 import sqlite3
 import stat
 import tempfile
@@ -296,6 +298,45 @@ class Tls(unittest.TestCase):
         code, _, err = run_host(store, "serve", "--tls-cert", missing)
         self.assertEqual(code, 2)
         self.assertIn("--tls-cert and --tls-key", err)
+
+
+class Listening(unittest.TestCase):
+    def setUp(self):
+        self.server = Server()
+
+    def tearDown(self):
+        code, err = self.server.stop()
+        self.assertEqual(code, 0, err)
+
+    def test_a_port_served_already_is_refused_to_a_second_server(self):
+        # Else the two would share the port, and a page would come from either store at random.
+        directory = tempfile.mkdtemp(prefix="cs2-serve-second-")
+        self.addCleanup(shutil.rmtree, directory, ignore_errors=True)
+        other = os.path.join(directory, "settings.db")
+        make_store(other)
+        code, _, err = run_host(other, "serve", "--listen", self.server.authority)
+        self.assertEqual(code, 1, err)
+        self.assertIn("cannot listen at " + self.server.authority, err)
+        self.assertEqual(self.server.request("GET", "/login").status, 200, "the first serves on")
+
+    def test_connections_that_come_while_the_server_is_busy_wait_to_be_served(self):
+        # A stopped server stands for a busy one: the system holds what it has not accepted yet.
+        waiting = 64
+        host, port = self.server.authority.rsplit(":", 1)
+        os.kill(self.server.process.pid, signal.SIGSTOP)
+        connections = []
+        try:
+            for _ in range(waiting):
+                connection = socket.create_connection((host, int(port)), timeout=3)
+                connections.append(connection)
+                connection.sendall(("GET /login HTTP/1.1\r\nHost: %s\r\nConnection: close\r\n\r\n"
+                                    % self.server.authority).encode())
+        finally:
+            os.kill(self.server.process.pid, signal.SIGCONT)
+        for connection in connections:
+            with connection:
+                connection.settimeout(30)
+                self.assertTrue(connection.recv(64).startswith(b"HTTP/1.1 200 "))
 
 
 class StartingAndPasswords(unittest.TestCase):
