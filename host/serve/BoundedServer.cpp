@@ -28,6 +28,7 @@ struct EarlyStatus {
 };
 // clang-format off
 constexpr EarlyStatus kEarlyStatuses[] = {
+    {400, "Bad Request", nullptr},
     {401, "Unauthorized", nullptr},
     {431, "Request Header Fields Too Large", nullptr},
     {503, "Service Unavailable", "1"},
@@ -133,7 +134,8 @@ void BoundedServer::serveRequests(Connection& connection, Clock::time_point dead
             if (!connection.receive(received, std::min(deadline, Clock::now() + kQuietest))) return;
             frame = framer.frame(received);
         }
-        if (frame.kind == Kind::HeaderLineTooLong || frame.kind == Kind::HeaderTooLarge) {
+        if (frame.kind == Kind::HeaderLineTooLong || frame.kind == Kind::HeaderTooLarge ||
+            frame.kind == Kind::BadHeaderLine) {
             connection.send(earlyAnswer(HttpPolicy::headRefusal(frame.kind)));
             return connection.drain(deadline);
         }

@@ -32,8 +32,8 @@ public:
     // page uses, when its body comes in chunks, of a length not given once or over the limit,
     // and, for a change (POST), when its Origin is not the page's own or its body is not JSON.
     std::optional<HttpRefusal> refusal(const httplib::Request& request) const;
-    // Why a request whose head breaks a limit as kind says (a header line or the header too
-    // large) is refused.
+    // Why a request whose head is refused as kind says (a header line or the header too large,
+    // a header line malformed) is refused.
     static HttpRefusal headRefusal(RequestFrame::Kind kind);
 
     bool tls() const noexcept { return mTls; }

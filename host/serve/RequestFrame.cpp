@@ -31,6 +31,12 @@ std::string_view content(std::string_view line) {
     return line;
 }
 
+bool wellFormed(std::string_view headerLine) {
+    const std::size_t colon = headerLine.find(':');
+    return colon != 0 && colon != std::string_view::npos &&
+           headerLine.substr(0, colon).find_first_of(kBlanks) == std::string_view::npos;
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> contentLength(std::string_view value) {
@@ -47,7 +53,6 @@ std::optional<std::uint64_t> contentLength(std::string_view value) {
 
 void RequestFramer::note(std::string_view line) {
     const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos) return;
     const std::string_view name = line.substr(0, colon);
     if (sameName(name, kTransferEncoding)) mBodyUnread = true;
     if (!sameName(name, kContentLength)) return;
@@ -74,6 +79,8 @@ RequestFrame RequestFramer::frame(std::string_view received) {
             mHeaderStart = end;
         else if (line.empty())
             mHeadLength = end;
+        else if (!wellFormed(line))
+            return {Kind::BadHeaderLine};
         else
             note(line);
         mLineStart = end;

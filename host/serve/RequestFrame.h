@@ -28,6 +28,9 @@ struct RequestFrame {
                             // show that, so that the request is refused for its address
         HeaderLineTooLong,  // a header line is longer than a line may be
         HeaderTooLarge,     // the header lines are larger than the header may be
+        BadHeaderLine,      // a header line has no name before a colon, or a blank in its name
+                            // (as "Host : x", or a line folded onto the one before): readers
+                            // that took it differently would see different requests
     };
     Kind kind;
     std::size_t length = 0;

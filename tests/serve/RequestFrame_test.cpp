@@ -54,7 +54,19 @@ TEST(RequestFrame, EndsWhereTheHeadAndItsBodyEnd) {
         {"an empty length", head("Content-Length:\r\n"), Kind::HeadOnly, kAll},
         {"two lengths", head("Content-Length: 1\r\nContent-Length: 1\r\n"), Kind::HeadOnly, kAll},
         {"a body in chunks", head("Transfer-Encoding: chunked\r\n"), Kind::HeadOnly, kAll},
-        {"names that are not Content-Length", head("Content-Length : 4\r\nX-Content-Length: 4\r\n"), Kind::Whole, kAll},
+        {"a name that is not Content-Length", head("X-Content-Length: 4\r\n"), Kind::Whole, kAll},
+    };
+    for (const Framed& framed : cases) expectFrames(framed);
+}
+
+TEST(RequestFrame, RefusesAHeaderLineReadersCouldTakeDifferently) {
+    const Framed cases[] = {
+        {"a blank before the colon", head("Host : evil\r\n"), Kind::BadHeaderLine, 0},
+        {"a tab before it", head("Content-Length\t: 4\r\n"), Kind::BadHeaderLine, 0},
+        {"a line folded onto the one before", head(" more\r\n"), Kind::BadHeaderLine, 0},
+        {"no colon", head("Host\r\n"), Kind::BadHeaderLine, 0},
+        {"no name", head(": x\r\n"), Kind::BadHeaderLine, 0},
+        {"blanks after the colon", head("X:\t x \r\n"), Kind::Whole, kAll},
     };
     for (const Framed& framed : cases) expectFrames(framed);
 }
@@ -67,8 +79,8 @@ TEST(RequestFrame, HoldsTheHeadToItsLimits) {
         {"a header line over it, not ended yet", "GET / HTTP/1.1\r\nX: " + std::string(38, 'x'),
          Kind::HeaderLineTooLong, 0},
         // "Host: h" and the empty line take 11 of the 80 bytes.
-        {"a header at the limit", head(line40 + std::string(27, 'y') + "\r\n"), Kind::Whole, kAll},
-        {"a header over it", head(line40 + std::string(28, 'y') + "\r\n"), Kind::HeaderTooLarge, 0},
+        {"a header at the limit", head(line40 + "Y:" + std::string(25, 'y') + "\r\n"), Kind::Whole, kAll},
+        {"a header over it", head(line40 + "Y:" + std::string(26, 'y') + "\r\n"), Kind::HeaderTooLarge, 0},
         {"a header over it, not ended yet", "GET / HTTP/1.1\r\n" + line40 + line40 + "y", Kind::HeaderTooLarge, 0},
         {"a request line at the limit", "GET /" + std::string(33, 'a') + "\r\n\r\n", Kind::Whole, kAll},
         // The library refuses the address when it reads one byte more than a line may hold.

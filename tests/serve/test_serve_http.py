@@ -586,6 +586,16 @@ class Framing(unittest.TestCase):
                 self.assertEqual(status, 400)
                 self.assertIn("Host", json.loads(body)["message"])
 
+    def test_a_header_name_with_a_blank_is_refused(self):
+        # A name another reader might take as the one without its blank: a second Host, or a
+        # length that would make what follows the body of this request.
+        served = "Host: " + self.server.authority
+        for line in ["Host : example.com", "Content-Length : 23"]:
+            with self.subTest(line):
+                [(status, headers, body)] = self.raw(self.head("GET", "/login", line, served))
+                self.assertEqual((status, headers["connection"]), (400, "close"))
+                self.assertIn("blank in its name", json.loads(body)["message"])
+
     def test_a_connection_goes_on_after_a_request_whose_body_was_not_needed(self):
         host = "Host: " + self.server.authority
         refused = self.head("POST", "/api/save", host, "Origin: http://example.com", "Content-Type: application/json",
