@@ -53,9 +53,13 @@ constexpr const char* kLinksHideTheLog =
 constexpr NodeKey kMissingNode = 0;
 
 // What every opening checks: the store's schema, and that its tables can be looked up in.
+// In one read transaction: the checks judge one state of the file, and take its locks once
+// rather than once a statement. Closing the connection ends a transaction a refusal left open.
 void checkAll(SqliteConnection& connection) {
+    connection.execute(sqlitestatements::kBeginRead);
     sqliteschema::checkStore(connection);
     sqliteschema::checkTrees(connection);
+    connection.execute(sqlitestatements::kCommit);
 }
 
 }  // namespace
