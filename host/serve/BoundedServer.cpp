@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/serve/HeldPlace.h"
 #include "host/serve/HttpPolicy.h"
 #include "host/serve/Replies.h"
 #include "host/serve/RequestFrame.h"
@@ -71,30 +72,6 @@ std::string earlyAnswer(const HttpRefusal& refusal) {
            response.body;
 }
 
-// One of the places for a large request, held until it is destroyed once taken.
-class LargeRequest {
-public:
-    explicit LargeRequest(std::atomic<std::size_t>& count) : mCount(count) {}
-    ~LargeRequest() {
-        if (mHeld) --mCount;
-    }
-    LargeRequest(const LargeRequest&) = delete;
-    LargeRequest& operator=(const LargeRequest&) = delete;
-
-    bool held() const noexcept { return mHeld; }
-    // Whether one is held: taken before, or now, when fewer than most are.
-    bool hold(std::size_t most) {
-        if (mHeld) return true;
-        mHeld = ++mCount <= most;
-        if (!mHeld) --mCount;
-        return mHeld;
-    }
-
-private:
-    std::atomic<std::size_t>& mCount;
-    bool mHeld = false;
-};
-
 }  // namespace
 
 BoundedServer::BoundedServer(TlsContext tls, const StopSignal& stop) : mTls(std::move(tls)), mStop(stop) {
@@ -119,7 +96,7 @@ void BoundedServer::serveRequests(Connection& connection, Clock::time_point dead
     std::string received;
     RequestFramer framer(HttpPolicy::kLimits);
     for (std::size_t served = 1; !mStop.raised(); ++served) {
-        LargeRequest large(mLargeRequests);
+        HeldPlace large(mLargeRequests);
         RequestFrame frame = framer.frame(received);
         for (;;) {
             if (frame.length > kSmallRequest && !large.held() && !admitsLarge(received)) {

@@ -48,6 +48,14 @@ std::chrono::milliseconds LoginThrottle::failed(const std::string& address, Cloc
     return left(failures.until, now);
 }
 
+void LoginThrottle::withdrawn(const std::string& address) {
+    const std::lock_guard<std::mutex> lock(mMutex);
+    const auto found = mAddresses.find(address);
+    if (found == mAddresses.end()) return;
+    if (found->second.count > 0) found->second.count -= 1;
+    found->second.until = Clock::time_point{};
+}
+
 void LoginThrottle::succeeded(const std::string& address) {
     const std::lock_guard<std::mutex> lock(mMutex);
     mAddresses.erase(address);

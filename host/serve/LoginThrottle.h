@@ -1,7 +1,7 @@
 // Failed logins counted per client address: the first kFreeFailures cost nothing, then each
 // further one makes the address wait, 1 s after the fifth and twice as long after each more, up
 // to kLongestWait. A try counts when it is let through, so that tries sent at once pass no more
-// than the free ones; one refused is not counted; a login forgets the address. At most
+// than the free ones; one refused or withdrawn is not counted; a login forgets the address. At most
 // kMostAddresses are kept (the one whose wait ended longest ago goes first). Thread-safe.
 #pragma once
 
@@ -29,6 +29,9 @@ public:
     // must wait now.
     std::chrono::milliseconds failed(const std::string& address, Clock::time_point now);
     void succeeded(const std::string& address);
+    // The try let through was not made (its password was not checked): it counts no more, and
+    // address may try again at once, as it might when it was let through.
+    void withdrawn(const std::string& address);
 
 private:
     struct Failures {

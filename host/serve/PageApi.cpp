@@ -3,6 +3,7 @@
 #include "host/ExitCode.h"
 #include "host/Failures.h"
 #include "host/Values.h"
+#include "host/serve/HeldPlace.h"
 #include "host/serve/MessageLine.h"
 #include "host/serve/PageData.h"
 #include "host/serve/PageFiles.h"
@@ -160,6 +161,12 @@ void PageApi::login(const Request& request, Response& response) {
     const std::string& address = request.remote_addr;
     const auto wait = mThrottle.admit(address, Clock::now());
     if (wait.count() > 0) return refuseWait(response, wait);
+    HeldPlace place(mLoginsTaken);
+    if (!place.hold(kLoginsAtOnce)) {
+        mThrottle.withdrawn(address);
+        response.set_header("Retry-After", "1");
+        return refuse(response, 503, "the server is checking the passwords of other logins: try again in a moment");
+    }
     if (!matchesHash(*hash, password)) {
         const auto next = mThrottle.failed(address, Clock::now());
         if (next.count() > 0) response.set_header("Retry-After", seconds(next));

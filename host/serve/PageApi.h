@@ -10,6 +10,8 @@
 
 #include <httplib.h>
 
+#include <atomic>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <string>
@@ -62,6 +64,11 @@ private:
     LiveEvents& mEvents;
     LoginSessions& mSessions;
     LoginThrottle mThrottle;
+    // Logins taken in at once: one has its password checked (some 50 ms of a core and 64 MiB),
+    // the others wait for their turn. One more is told at once to come again, so that logins
+    // sent from many addresses at once hold none up for long.
+    static constexpr std::size_t kLoginsAtOnce = 8;
+    std::atomic<std::size_t> mLoginsTaken{0};
     const std::string mPasswordFile;
 };
 

@@ -57,6 +57,16 @@ TEST(LoginThrottle, TriesSentAtOnceAreCountedBeforeTheirPasswordsAreChecked) {
     EXPECT_EQ(throttle.admit("192.0.2.7", checked + LoginThrottle::kFirstWait).count(), 0);
 }
 
+TEST(LoginThrottle, ATryWithdrawnCountsNothing) {
+    LoginThrottle throttle;
+    Clock::time_point now = kStart;
+    for (int i = 0; i < LoginThrottle::kFreeFailures; ++i) now += failedTry(throttle, "192.0.2.7", now);
+    ASSERT_EQ(throttle.admit("192.0.2.7", now).count(), 0);
+    throttle.withdrawn("192.0.2.7");
+    EXPECT_EQ(failedTry(throttle, "192.0.2.7", now), 2 * LoginThrottle::kFirstWait)
+        << "let through again at once, and the failure after it is the sixth, not the seventh";
+}
+
 TEST(LoginThrottle, AFullTableGivesUpAnAddressWhoseWaitEndedNotOneThatWaits) {
     LoginThrottle throttle;
     for (int i = 0; i < LoginThrottle::kFreeFailures; ++i) failedTry(throttle, "waits", kStart);

@@ -37,33 +37,46 @@ class ServerTest(unittest.TestCase):
 
 
 class LoginsAtOnce(ServerTest):
-    def test_wrong_logins_sent_at_once_get_five_checks_before_the_wait(self):
-        tries = 40
-        host, port = self.server.authority.rsplit(":", 1)
+    def setUp(self):
+        super().setUp()
         # One request first, alone: the server library makes a constant of its own on its first
         # request, under a guard that ThreadSanitizer cannot see in a library not built for it.
         self.assertEqual(self.server.request("GET", "/login").status, 200)
-        start = threading.Barrier(tries)
-        answers = [None] * tries
 
-        # Each connects first and then waits for the others, so that the logins go out together;
-        # each closes its connection after its answer, so that none holds a thread of the server.
-        def wrong_login(i):
-            connection = http.client.HTTPConnection(host, int(port), timeout=60)
-            connection.connect()
-            start.wait()
-            connection.request("POST", "/api/login", body=json.dumps({"password": "wrong password"}),
-                               headers={"Host": self.server.authority, "Origin": self.server.origin,
-                                        "Content-Type": "application/json", "Connection": "close"})
-            response = connection.getresponse()
-            answers[i] = (response.status, response.getheader("Retry-After"), json.loads(response.read()))
-            connection.close()
+    def wrong_login(self, source, connected=None):
+        """(status, Retry-After, body) of a wrong login from the loopback address source; it
+        connects first and then waits for connected, where given, so that logins go out together."""
+        host, port = self.server.authority.rsplit(":", 1)
+        connection = http.client.HTTPConnection(host, int(port), timeout=60, source_address=(source, 0))
+        connection.connect()
+        if connected is not None:
+            connected.wait()
+        connection.request("POST", "/api/login", body=json.dumps({"password": "wrong password"}),
+                           headers={"Host": self.server.authority, "Origin": self.server.origin,
+                                    "Content-Type": "application/json", "Connection": "close"})
+        response = connection.getresponse()
+        # Each closes its connection after its answer, so that none holds a thread of the server.
+        answer = (response.status, response.getheader("Retry-After"), json.loads(response.read()))
+        connection.close()
+        return answer
 
-        threads = [threading.Thread(target=wrong_login, args=(i,)) for i in range(tries)]
+    def wrong_logins_at_once(self, sources):
+        connected = threading.Barrier(len(sources))
+        answers = [None] * len(sources)
+
+        def send(i):
+            answers[i] = self.wrong_login(sources[i], connected)
+
+        threads = [threading.Thread(target=send, args=(i,)) for i in range(len(sources))]
         for thread in threads:
             thread.start()
         for thread in threads:
             thread.join()
+        return answers
+
+    def test_wrong_logins_sent_at_once_get_five_checks_before_the_wait(self):
+        tries = 40
+        answers = self.wrong_logins_at_once(["127.0.0.1"] * tries)
         statuses = [status for status, _, _ in answers]
         self.assertEqual(statuses.count(401), FREE_FAILURES, statuses)
         self.assertEqual(statuses.count(429), tries - FREE_FAILURES, statuses)
@@ -72,6 +85,24 @@ class LoginsAtOnce(ServerTest):
                 self.assertGreater(int(retry_after), 0)
                 self.assertGreater(body["retryAfter"], 0)
         self.assertEqual(self.server.login().status, 429, "the right password waits too")
+
+    def test_logins_from_many_addresses_at_once_are_told_to_come_again_rather_than_queued(self):
+        # Each address has its free tries, but the passwords are checked one after the other:
+        # beyond the few logins that may wait for theirs, one is answered at once, counted as
+        # no try, so that none waits long.
+        sources = ["127.0.0.%d" % (i + 2) for i in range(40)]
+        answers = self.wrong_logins_at_once(sources)
+        statuses = [status for status, _, _ in answers]
+        self.assertGreater(statuses.count(503), 0, statuses)
+        self.assertEqual(statuses.count(401) + statuses.count(503), len(sources), statuses)
+        for status, retry_after, body in answers:
+            if status == 503:
+                self.assertEqual(retry_after, "1")
+                self.assertIn("other logins", body["message"])
+        told = sources[statuses.index(503)]
+        self.assertEqual([self.wrong_login(told)[0] for _ in range(FREE_FAILURES)], [401] * FREE_FAILURES,
+                         "a login told to come again took none of its address's free tries")
+        self.assertIsInstance(self.server.login(), tuple, "the right password is let in")
 
 
 class LiveStreams(ServerTest):
