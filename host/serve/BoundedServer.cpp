@@ -74,16 +74,35 @@ std::string earlyAnswer(const HttpRefusal& refusal) {
 
 }  // namespace
 
-BoundedServer::BoundedServer(TlsContext tls, const StopSignal& stop) : mTls(std::move(tls)), mStop(stop) {
+// A connection between its requests and while one comes: what it received, where the request
+// ends, the place a large one took, how many it answered, when the one it waits for is due.
+struct BoundedServer::Served {
+    Served(int socket, SSL_CTX* tls, const StopSignal& stop, std::atomic<std::size_t>& largeRequests)
+        : connection(socket, tls, stop), framer(HttpPolicy::kLimits), large(largeRequests) {}
+
+    Connection connection;
+    std::string received;
+    RequestFramer framer;
+    HeldPlace large;
+    std::size_t answered = 0;
+    Clock::time_point deadline = Clock::now() + kRequestTime;
+    bool open = false;  // its handshake done
+};
+
+BoundedServer::BoundedServer(TlsContext tls, const StopSignal& stop, std::size_t threads)
+    : mTls(std::move(tls)), mStop(stop) {
+    new_task_queue = [this, threads] {
+        auto* made = new ConnectionThreads(threads);
+        mThreads = made;
+        return made;
+    };
     set_keep_alive_timeout(kQuietest.count());
     set_keep_alive_max_count(kRequestsPerConnection);
     set_payload_max_length(HttpPolicy::kLimits.body);
 }
 
 bool BoundedServer::process_and_close_socket(socket_t socket) {
-    Connection connection(socket, mTls.get(), mStop);
-    const Clock::time_point deadline = Clock::now() + kRequestTime;
-    if (connection.handshake(deadline)) serveRequests(connection, deadline);
+    advance(std::make_shared<Served>(socket, mTls.get(), mStop, mLargeRequests));
     return true;
 }
 
@@ -92,45 +111,68 @@ bool BoundedServer::admitsLarge(std::string_view received) const {
     return mLargeRequestGate(cookieHeaders(received.substr(0, received.find("\r\n\r\n"))));
 }
 
-void BoundedServer::serveRequests(Connection& connection, Clock::time_point deadline) {
-    std::string received;
-    RequestFramer framer(HttpPolicy::kLimits);
-    for (std::size_t served = 1; !mStop.raised(); ++served) {
-        HeldPlace large(mLargeRequests);
-        RequestFrame frame = framer.frame(received);
-        for (;;) {
-            if (frame.length > kSmallRequest && !large.held() && !admitsLarge(received)) {
-                connection.send(earlyAnswer(HttpRefusal{401, kLargeNeedsSession}));
-                return connection.drain(deadline);
+void BoundedServer::waitFor(const std::shared_ptr<Served>& served, Clock::time_point until) {
+    // What a connection waiting keeps is what it received of its next request, if anything.
+    if (served->received.empty()) std::string().swap(served->received);
+    mThreads.load()->park(served->connection.socket(), served->connection.waitingFor(), until,
+                          [this, served] { advance(served); });
+}
+
+void BoundedServer::advance(const std::shared_ptr<Served>& served) {
+    using Progress = Connection::Progress;
+    Connection& connection = served->connection;
+    std::string& received = served->received;
+    if (!served->open) {
+        switch (connection.handshake()) {
+            case Progress::Failed:
+                return;
+            case Progress::Waits:
+                return waitFor(served, served->deadline);
+            case Progress::Done:
+                served->open = true;
+        }
+    }
+    while (!mStop.raised()) {
+        const RequestFrame frame = served->framer.frame(received);
+        if (frame.length > kSmallRequest && !served->large.held() && !admitsLarge(received)) {
+            connection.send(earlyAnswer(HttpRefusal{401, kLargeNeedsSession}));
+            return connection.drain(served->deadline);
+        }
+        if (frame.length > kSmallRequest && !served->large.hold(kLargeRequestsAtOnce)) {
+            connection.send(earlyAnswer(HttpRefusal{503, kBusy}));
+            return connection.drain(served->deadline);
+        }
+        if (frame.kind == Kind::Partial) {
+            switch (connection.receive(received)) {
+                case Progress::Failed:
+                    return;
+                case Progress::Waits:
+                    return waitFor(served, std::min(served->deadline, Clock::now() + kQuietest));
+                case Progress::Done:
+                    continue;
             }
-            if (frame.length > kSmallRequest && !large.hold(kLargeRequestsAtOnce)) {
-                connection.send(earlyAnswer(HttpRefusal{503, kBusy}));
-                return connection.drain(deadline);
-            }
-            if (frame.kind != Kind::Partial) break;
-            if (!connection.receive(received, std::min(deadline, Clock::now() + kQuietest))) return;
-            frame = framer.frame(received);
         }
         if (frame.kind == Kind::HeaderLineTooLong || frame.kind == Kind::HeaderTooLarge ||
             frame.kind == Kind::BadHeaderLine) {
             connection.send(earlyAnswer(HttpPolicy::headRefusal(frame.kind)));
-            return connection.drain(deadline);
+            return connection.drain(served->deadline);
         }
         // Any other frame goes to the library, which refuses what it must; one whose body is
         // not read (or whose head was cut short) ends the connection, as the rest of it is
         // no request.
         const bool whole = frame.kind == Kind::Whole;
-        const bool last = !whole || served == kRequestsPerConnection || mStop.raised();
+        const bool last = !whole || ++served->answered == kRequestsPerConnection || mStop.raised();
         RequestStream stream(connection, std::string_view(received).substr(0, frame.length));
         bool closed = false;
         if (!process_request(stream, last, closed, {})) return;
-        if (!whole) return connection.drain(deadline);
+        if (!whole) return connection.drain(served->deadline);
         if (closed || last) return;
         received.erase(0, frame.length);
         // What a large request took goes with it.
         if (received.capacity() > kSmallRequest) received.shrink_to_fit();
-        framer.next();
-        deadline = Clock::now() + kRequestTime;
+        served->large.release();
+        served->framer.next();
+        served->deadline = Clock::now() + kRequestTime;
     }
 }
 

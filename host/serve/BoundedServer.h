@@ -1,6 +1,7 @@
-// The library's server with connections of its own, so that no client holds a thread longer
-// than its request's deadline, nor makes the server keep more than the limits, nor holds up
-// its stop. Made before it runs; each connection on a thread of the server's.
+// The library's server with connections of its own, so that no client holds a thread while the
+// server waits for it, nor makes the server keep more than the limits, nor holds up its stop.
+// Made before it runs; a connection on a thread of the server's while it is served, in the
+// waiting room while it waits for its client.
 #pragma once
 
 #include <httplib.h>
@@ -9,12 +10,14 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/serve/Clock.h"
 #include "host/serve/Connection.h"
+#include "host/serve/ConnectionThreads.h"
 #include "host/serve/StopSignal.h"
 #include "host/serve/TlsContext.h"
 
@@ -24,7 +27,7 @@ namespace cs2host::serve {
 // within kRequestTime of the moment the server waits for it (a keep-alive wait included),
 // else the connection closes unanswered; its head held to its limits as it comes. A stream of
 // live changes is an answer, not a request being read: no deadline cuts it. Every wait ends
-// when the server stops.
+// when the server stops. Between what a client sends, its connection waits on no thread.
 class BoundedServer : public httplib::Server {
 public:
     static constexpr std::chrono::seconds kRequestTime{10};
@@ -37,8 +40,8 @@ public:
     static constexpr std::size_t kSmallRequest = 64 * 1024;
     static constexpr std::size_t kLargeRequestsAtOnce = 8;
 
-    // tls: null for plain HTTP. stop outlives the server.
-    BoundedServer(TlsContext tls, const StopSignal& stop);
+    // tls: null for plain HTTP. stop outlives the server. threads: connections served at once.
+    BoundedServer(TlsContext tls, const StopSignal& stop, std::size_t threads);
 
     // Whether a request may send a large body, from the values of its Cookie headers: a
     // request it refuses is answered 401 before its body is read and takes no place, so that
@@ -53,14 +56,19 @@ private:
     // routes and answers each request, from a stream of ours. (A watchdog that shut late
     // sockets down would cut their requests, but leave the library to read any line whole.)
     bool process_and_close_socket(socket_t socket) override;
-    // Answers the requests that come on connection until it is to close; deadline: that of
-    // the first.
-    void serveRequests(Connection& connection, Clock::time_point deadline);
+    struct Served;
+    // Takes served on as far as what its client sent allows: answers each whole request, and
+    // leaves the connection to wait where it waits for more, until it is to close.
+    void advance(const std::shared_ptr<Served>& served);
+    // Leaves served to wait for its socket until until, then to go on where it stopped.
+    void waitFor(const std::shared_ptr<Served>& served, Clock::time_point until);
 
     // Whether the request whose head received begins with may send a large body.
     bool admitsLarge(std::string_view received) const;
 
     LargeRequestGate mLargeRequestGate;
+    // The server's threads while it runs: made by the library when it starts.
+    std::atomic<ConnectionThreads*> mThreads{nullptr};
     const TlsContext mTls;
     const StopSignal& mStop;
     std::atomic<std::size_t> mLargeRequests{0};

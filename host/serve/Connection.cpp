@@ -62,37 +62,28 @@ bool Connection::await(Clock::time_point until) {
     }
 }
 
-bool Connection::handshake(Clock::time_point deadline) {
-    if (!mOverTls) return true;
-    if (!mTls) return false;
-    for (;;) {
-        ERR_clear_error();
-        const int result = SSL_accept(mTls.get());
-        if (result == 1) {
-            mTlsOpen = true;
-            return true;
-        }
-        if (!mayRetry(result) || !await(deadline)) return false;
+Connection::Progress Connection::handshake() {
+    if (!mOverTls) return Progress::Done;
+    if (!mTls) return Progress::Failed;
+    ERR_clear_error();
+    const int result = SSL_accept(mTls.get());
+    if (result == 1) {
+        mTlsOpen = true;
+        return Progress::Done;
     }
+    return mayRetry(result) ? Progress::Waits : Progress::Failed;
 }
 
-bool Connection::receive(std::string& received, Clock::time_point until) {
+Connection::Progress Connection::receive(std::string& received) {
     const std::size_t had = received.size();
     received.resize(had + kReadSize);
-    for (;;) {
-        mWaitFor = POLLIN;
-        ERR_clear_error();
-        const long got = mTls ? SSL_read(mTls.get(), received.data() + had, static_cast<int>(kReadSize))
-                              : ::recv(mSocket, received.data() + had, kReadSize, 0);
-        if (got > 0) {
-            received.resize(had + static_cast<std::size_t>(got));
-            return true;
-        }
-        if (!mayRetry(got) || !await(until)) {
-            received.resize(had);
-            return false;
-        }
-    }
+    mWaitFor = POLLIN;
+    ERR_clear_error();
+    const long got = mTls ? SSL_read(mTls.get(), received.data() + had, static_cast<int>(kReadSize))
+                          : ::recv(mSocket, received.data() + had, kReadSize, 0);
+    received.resize(had + static_cast<std::size_t>(std::max(got, 0L)));
+    if (got > 0) return Progress::Done;
+    return mayRetry(got) ? Progress::Waits : Progress::Failed;
 }
 
 bool Connection::send(std::string_view data) {

@@ -1,7 +1,7 @@
-// One connection the server accepted, in plain HTTP or over TLS: its handshake, reads that
-// wait no longer than a time the caller gives, writes that wait no longer than the write
-// timeout, and no wait longer than the server runs (StopSignal). Owns the socket and closes
-// it. Used by one thread at a time.
+// One connection the server accepted, in plain HTTP or over TLS: its handshake and reads, each
+// taking what is there without waiting (the caller waits for the socket elsewhere), writes that
+// wait no longer than the write timeout, and no wait longer than the server runs (StopSignal).
+// Owns the socket and closes it. Used by one thread at a time.
 #pragma once
 
 #include <openssl/ssl.h>
@@ -26,11 +26,17 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Completes the TLS handshake by deadline (at once in plain HTTP); false when it cannot.
-    bool handshake(Clock::time_point deadline);
-    // Appends what the client sends next to received, waiting for it until until; false once
-    // the client has closed, until has passed, or the server stops.
-    bool receive(std::string& received, Clock::time_point until);
+    enum class Progress {
+        Done,
+        Waits,  // for the socket to be ready for waitingFor()
+        Failed,
+    };
+    // Takes the TLS handshake as far as what the client sent allows (Done at once in plain HTTP).
+    Progress handshake();
+    // Appends what the client has sent to received; Failed once the client has closed.
+    Progress receive(std::string& received);
+    // What the socket must be ready for after a step that Waits: POLLIN or POLLOUT.
+    short waitingFor() const noexcept { return mWaitFor; }
     // Sends all of data; false when the client takes none of it for the write timeout, or the
     // server stops while it waits.
     bool send(std::string_view data);

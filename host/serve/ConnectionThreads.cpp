@@ -5,6 +5,9 @@
 
 namespace cs2host::serve {
 
+ConnectionThreads::ConnectionThreads(std::size_t most)
+    : mMost(most), mRoom([this](WaitingRoom::Resume ready) { enqueue(std::move(ready)); }) {}
+
 ConnectionThreads::~ConnectionThreads() { shutdown(); }
 
 void ConnectionThreads::enqueue(std::function<void()> work) {
@@ -52,6 +55,7 @@ void ConnectionThreads::serve(Worker& worker) {
 }
 
 void ConnectionThreads::shutdown() {
+    mRoom.close();
     {
         const std::lock_guard<std::mutex> lock(mMutex);
         if (mShutDown) return;

@@ -1,6 +1,8 @@
-// The server's threads, one a connection, started as connections come, up to a most; the one
-// that became free last takes the next, so that a light load keeps to few threads and their
-// stacks. enqueue from the accepting thread; shutdown once, after the last enqueue.
+// The server's threads, one a connection being served, started as connections come, up to a
+// most; the one that became free last takes the next, so that a light load keeps to few
+// threads and their stacks. A connection that waits for its client waits in the waiting room,
+// on no thread of these. enqueue and park from any thread; shutdown once, which first gives up
+// the connections waiting.
 #pragma once
 
 #include <httplib.h>
@@ -14,15 +16,23 @@
 #include <thread>
 #include <vector>
 
+#include "host/serve/Clock.h"
+#include "host/serve/WaitingRoom.h"
+
 namespace cs2host::serve {
 
 class ConnectionThreads : public httplib::TaskQueue {
 public:
     // A connection that finds most threads busy waits for one of them.
-    explicit ConnectionThreads(std::size_t most) : mMost(most) {}
+    explicit ConnectionThreads(std::size_t most);
     ~ConnectionThreads() override;
 
     void enqueue(std::function<void()> work) override;
+    // Runs work on one of the threads once socket is ready for events (POLLIN or POLLOUT);
+    // destroys it unrun when until passes first (WaitingRoom).
+    void park(int socket, short events, Clock::time_point until, std::function<void()> work) {
+        mRoom.park(socket, events, until, std::move(work));
+    }
     // Runs what is queued, then joins every thread.
     void shutdown() override;
 
@@ -40,6 +50,7 @@ private:
     std::vector<Worker*> mIdle;  // the one idle last at the back
     std::deque<std::function<void()>> mQueued;
     bool mShutDown = false;
+    WaitingRoom mRoom;  // last: its thread, which enqueues, ends first
 };
 
 }  // namespace cs2host::serve

@@ -1,6 +1,6 @@
 // One of a bounded number of places that the threads of a server share (large requests
-// received at once, passwords being checked): taken at most once, and given back when the
-// HeldPlace is destroyed. Lock-free; one HeldPlace for one thread.
+// received at once, passwords being checked): taken at most once until it is given back, when
+// the HeldPlace is destroyed at the latest. Lock-free; one HeldPlace for one thread at a time.
 #pragma once
 
 #include <atomic>
@@ -11,9 +11,7 @@ namespace cs2host::serve {
 class HeldPlace {
 public:
     explicit HeldPlace(std::atomic<std::size_t>& taken) : mTaken(taken) {}
-    ~HeldPlace() {
-        if (mHeld) --mTaken;
-    }
+    ~HeldPlace() { release(); }
     HeldPlace(const HeldPlace&) = delete;
     HeldPlace& operator=(const HeldPlace&) = delete;
 
@@ -24,6 +22,10 @@ public:
         mHeld = ++mTaken <= most;
         if (!mHeld) --mTaken;
         return mHeld;
+    }
+    void release() noexcept {
+        if (mHeld) --mTaken;
+        mHeld = false;
     }
 
 private:

@@ -3,7 +3,6 @@
 #include <sys/socket.h>
 
 #include "host/ExitCode.h"
-#include "host/serve/ConnectionThreads.h"
 
 namespace cs2host::serve {
 
@@ -15,8 +14,7 @@ constexpr int kWaitingConnections = SOMAXCONN;
 
 }  // namespace
 
-WebServer::WebServer(const TlsFiles& tls) : mServer(makeTlsContext(tls), mStop) {
-    mServer.new_task_queue = [] { return new ConnectionThreads(kThreads); };
+WebServer::WebServer(const TlsFiles& tls) : mServer(makeTlsContext(tls), mStop, kThreads) {
     mServer.set_tcp_nodelay(true);
     // The address again at once after a restart, where connections of the last run linger;
     // but not shared with a second server, as the library's SO_REUSEPORT would: a page would

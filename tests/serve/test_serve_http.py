@@ -402,6 +402,9 @@ class StartingAndPasswords(unittest.TestCase):
 
 # The longest a request may take to arrive, from the moment the server waits for it.
 REQUEST_SECONDS = 10
+QUIET_SECONDS = 5
+SERVER_THREADS = 128
+MOST_WAITING = 512  # connections the server keeps waiting for their clients
 
 
 def setting_in(page, name):
@@ -438,7 +441,10 @@ class SlowClients(unittest.TestCase):
         return began
 
     def test_slow_clients_are_cut_off_and_the_page_is_served_meanwhile(self):
-        self.start_slow_clients(32)
+        # More of them than the server has threads, and as many again that send nothing.
+        host, port = self.server.authority.rsplit(":", 1)
+        silent = [socket.create_connection((host, int(port))) for _ in range(SERVER_THREADS)]
+        self.start_slow_clients(SERVER_THREADS + 32)
         stream, head = live_stream(self.server, self.session)
         opened = time.monotonic()
         self.assertIn(" 200 ", head.split("\r\n", 1)[0])
@@ -451,6 +457,10 @@ class SlowClients(unittest.TestCase):
         for trickler in self.slow:
             trickler.join()
         self.assertEqual(sum(not t.cut.is_set() for t in self.slow), 0, "a request that never ends is cut off")
+        for connection in silent:
+            with connection:
+                connection.settimeout(QUIET_SECONDS)
+                self.assertEqual(connection.recv(1), b"", "a connection that sends nothing is closed")
         # The stream of live changes is no request being read: it goes on past that time.
         time.sleep(max(0, opened + REQUEST_SECONDS + 1 - time.monotonic()))
         self.assertEqual(run_host(self.server.store, "set", "text446=after the slow ones")[0], 0)
@@ -458,6 +468,24 @@ class SlowClients(unittest.TestCase):
         self.assertIsNotNone(event, "the live stream was cut")
         self.assertEqual(setting_in(event, "text446")["value"], "after the slow ones")
         stream.close()
+
+    def test_the_connections_waiting_longest_are_given_up_for_new_ones(self):
+        host, port = self.server.authority.rsplit(":", 1)
+        first = [socket.create_connection((host, int(port))) for _ in range(8)]
+        # Each later than those before it, so that the server takes them in in that order.
+        time.sleep(0.2)
+        later = [socket.create_connection((host, int(port))) for _ in range(MOST_WAITING)]
+        for connection in first:
+            with connection:
+                connection.settimeout(QUIET_SECONDS / 2)
+                self.assertEqual(connection.recv(1), b"", "given up before its quiet time is over")
+        for connection in later:
+            connection.sendall(("GET /login HTTP/1.1\r\nHost: %s\r\nConnection: close\r\n\r\n"
+                                % self.server.authority).encode())
+        for connection in later:
+            with connection:
+                connection.settimeout(30)
+                self.assertTrue(connection.recv(64).startswith(b"HTTP/1.1 200 "))
 
     def test_a_signal_stops_serving_at_once_whatever_clients_send(self):
         for name in ["SIGTERM", "SIGINT"]:
