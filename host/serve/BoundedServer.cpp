@@ -86,7 +86,8 @@ struct BoundedServer::Served {
     HeldPlace large;
     std::size_t answered = 0;
     Clock::time_point deadline = Clock::now() + kRequestTime;
-    bool open = false;  // its handshake done
+    bool open = false;      // its handshake done
+    bool finished = false;  // answered, what it still sends dropped
 };
 
 BoundedServer::BoundedServer(TlsContext tls, const StopSignal& stop, std::size_t threads)
@@ -118,8 +119,18 @@ void BoundedServer::waitFor(const std::shared_ptr<Served>& served, Clock::time_p
                           [this, served] { advance(served); });
 }
 
+void BoundedServer::finish(const std::shared_ptr<Served>& served) {
+    if (!served->finished) {
+        served->finished = true;
+        served->connection.endSending();
+    }
+    if (Clock::now() < served->deadline && served->connection.dropReceived() == Connection::Progress::Waits)
+        waitFor(served, served->deadline);
+}
+
 void BoundedServer::advance(const std::shared_ptr<Served>& served) {
     using Progress = Connection::Progress;
+    if (served->finished) return finish(served);
     Connection& connection = served->connection;
     std::string& received = served->received;
     if (!served->open) {
@@ -136,11 +147,11 @@ void BoundedServer::advance(const std::shared_ptr<Served>& served) {
         const RequestFrame frame = served->framer.frame(received);
         if (frame.length > kSmallRequest && !served->large.held() && !admitsLarge(received)) {
             connection.send(earlyAnswer(HttpRefusal{401, kLargeNeedsSession}));
-            return connection.drain(served->deadline);
+            return finish(served);
         }
         if (frame.length > kSmallRequest && !served->large.hold(kLargeRequestsAtOnce)) {
             connection.send(earlyAnswer(HttpRefusal{503, kBusy}));
-            return connection.drain(served->deadline);
+            return finish(served);
         }
         if (frame.kind == Kind::Partial) {
             switch (connection.receive(received)) {
@@ -155,7 +166,7 @@ void BoundedServer::advance(const std::shared_ptr<Served>& served) {
         if (frame.kind == Kind::HeaderLineTooLong || frame.kind == Kind::HeaderTooLarge ||
             frame.kind == Kind::BadHeaderLine) {
             connection.send(earlyAnswer(HttpPolicy::headRefusal(frame.kind)));
-            return connection.drain(served->deadline);
+            return finish(served);
         }
         // Any other frame goes to the library, which refuses what it must; one whose body is
         // not read (or whose head was cut short) ends the connection, as the rest of it is
@@ -165,7 +176,7 @@ void BoundedServer::advance(const std::shared_ptr<Served>& served) {
         RequestStream stream(connection, std::string_view(received).substr(0, frame.length));
         bool closed = false;
         if (!process_request(stream, last, closed, {})) return;
-        if (!whole) return connection.drain(served->deadline);
+        if (!whole) return finish(served);
         if (closed || last) return;
         received.erase(0, frame.length);
         // What a large request took goes with it.

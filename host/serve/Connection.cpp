@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::size_t kReadSize = 16 * 1024;
 constexpr std::size_t kDrainSize = 4 * 1024;
+constexpr int kDropsAtOnce = 16;
 constexpr int kLargestWrite = 1 << 20;
 
 }  // namespace
@@ -109,17 +110,22 @@ bool Connection::writable() {
     return ::poll(&probe, 1, 0) == 0;
 }
 
-void Connection::drain(Clock::time_point until) {
+void Connection::endSending() {
     if (mTlsOpen) SSL_shutdown(mTls.get());
     mTlsOpen = false;
     ::shutdown(mSocket, SHUT_WR);
+}
+
+Connection::Progress Connection::dropReceived() {
     char scrap[kDrainSize];
-    for (;;) {
-        mWaitFor = POLLIN;
+    mWaitFor = POLLIN;
+    // A few reads at a time, so that a client that sends fast takes its turn like any other.
+    for (int read = 0; read < kDropsAtOnce; ++read) {
         const long got = ::recv(mSocket, scrap, sizeof scrap, 0);
-        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return;
-        if (got < 0 && !await(until)) return;
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return Progress::Done;
+        if (got < 0) return Progress::Waits;
     }
+    return Progress::Waits;
 }
 
 }  // namespace cs2host::serve

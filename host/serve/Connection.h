@@ -42,10 +42,11 @@ public:
     bool send(std::string_view data);
     // Whether the client is still there and takes data within the write timeout.
     bool writable();
-    // Ends what this side sends, then reads and drops what the client still sends, until it
-    // closes or until: so that an answer given before its request's body was read reaches the
-    // client, which would lose it to a reset if the connection closed with that body unread.
-    void drain(Clock::time_point until);
+    // Ends what this side sends: the client reads the answers to their end.
+    void endSending();
+    // Reads and drops what the client has sent, some at a time: Done once it has closed (or the
+    // connection failed), else Waits for more.
+    Progress dropReceived();
 
     int socket() const noexcept { return mSocket; }
 

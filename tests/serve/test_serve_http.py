@@ -17,7 +17,8 @@ import urllib.request
 from concurrent.futures import ThreadPoolExecutor
 
 from serve_fixture import (PASSWORD, RawConnection, Server, Trickler, body_trickler, head_trickler, live_stream,
-                           make_store, next_live_event, run_host, self_signed_certificate, stored_value, wait_until)
+                           make_store, next_live_event, run_host, self_signed_certificate, stored_value,
+                           wait_until)
 
 SECURITY_HEADERS = {
     "X-Frame-Options": "DENY",
@@ -468,6 +469,28 @@ class SlowClients(unittest.TestCase):
         self.assertIsNotNone(event, "the live stream was cut")
         self.assertEqual(setting_in(event, "text446")["value"], "after the slow ones")
         stream.close()
+
+    def test_clients_that_go_on_sending_after_a_refusal_hold_up_no_one(self):
+        host, port = self.server.authority.rsplit(":", 1)
+        refused = [socket.create_connection((host, int(port))) for _ in range(SERVER_THREADS + 8)]
+        for connection in refused:
+            self.addCleanup(connection.close)
+            connection.sendall(b"GET /login HTTP/1.1\r\nHost : example.com\r\n")
+        for connection in refused:
+            connection.settimeout(30)
+            self.assertTrue(connection.recv(12).startswith(b"HTTP/1.1 400"))
+        # They go on sending, and the server drops what they send, until their request's time
+        # is up: the page is served meanwhile, and they are still there after it.
+        self.assertEqual(self.server.signed(self.session, "GET", "/api/settings").status, 200)
+        failed_sends = []
+        for _ in range(2):
+            for connection in refused:
+                try:
+                    connection.send(b"x")
+                except OSError as error:
+                    failed_sends.append(error)
+            time.sleep(0.3)
+        self.assertEqual(failed_sends, [], "the page was answered only once their time was up")
 
     def test_the_connections_waiting_longest_are_given_up_for_new_ones(self):
         host, port = self.server.authority.rsplit(":", 1)
