@@ -38,6 +38,8 @@ constexpr EarlyStatus kEarlyStatuses[] = {
 constexpr const char* kBusy = "the server is taking in other large requests: send this one again in a moment";
 constexpr const char* kLargeNeedsSession = "a request larger than 64 KiB is taken only from a page logged in";
 constexpr std::string_view kLineEnd = "\r\n";
+// What a client that holds its body back until it is asked for is told once the head is taken.
+constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
 // The values of the Cookie lines of head (the request line and the header lines).
 std::vector<std::string> cookieHeaders(std::string_view head) {
@@ -86,8 +88,9 @@ struct BoundedServer::Served {
     HeldPlace large;
     std::size_t answered = 0;
     Clock::time_point deadline = Clock::now() + kRequestTime;
-    bool open = false;      // its handshake done
-    bool finished = false;  // answered, what it still sends dropped
+    bool open = false;       // its handshake done
+    bool finished = false;   // answered, what it still sends dropped
+    bool continued = false;  // told to send the body its request's head holds back
 };
 
 BoundedServer::BoundedServer(TlsContext tls, const StopSignal& stop, std::size_t threads)
@@ -153,6 +156,10 @@ void BoundedServer::advance(const std::shared_ptr<Served>& served) {
             connection.send(earlyAnswer(HttpRefusal{503, kBusy}));
             return finish(served);
         }
+        if (frame.kind == Kind::Partial && frame.length > 0 && served->framer.expectsContinue() && !served->continued) {
+            served->continued = true;
+            if (!connection.send(kContinue)) return;
+        }
         if (frame.kind == Kind::Partial) {
             switch (connection.receive(received)) {
                 case Progress::Failed:
@@ -183,6 +190,7 @@ void BoundedServer::advance(const std::shared_ptr<Served>& served) {
         if (received.capacity() > kSmallRequest) received.shrink_to_fit();
         served->large.release();
         served->framer.next();
+        served->continued = false;
         served->deadline = Clock::now() + kRequestTime;
     }
 }

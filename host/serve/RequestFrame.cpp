@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::string_view kContentLength = "content-length";
 constexpr std::string_view kTransferEncoding = "transfer-encoding";
+constexpr std::string_view kExpect = "expect";
+constexpr std::string_view kContinue = "100-continue";
 constexpr std::string_view kBlanks = " \t";
 
 bool sameName(std::string_view name, std::string_view lowerCase) {
@@ -55,6 +57,7 @@ void RequestFramer::note(std::string_view line) {
     const std::size_t colon = line.find(':');
     const std::string_view name = line.substr(0, colon);
     if (sameName(name, kTransferEncoding)) mBodyUnread = true;
+    if (sameName(name, kExpect) && sameName(trimmed(line.substr(colon + 1)), kContinue)) mExpectsContinue = true;
     if (!sameName(name, kContentLength)) return;
     const auto length = contentLength(trimmed(line.substr(colon + 1)));
     if (!length || mBodyLength || *length > mLimits.body) mBodyUnread = true;

@@ -48,6 +48,8 @@ public:
     // so that each byte is looked at once, until next() starts on the request after it.
     RequestFrame frame(std::string_view received);
     void next() { *this = RequestFramer(mLimits); }
+    // Whether the head framed so far asks for "100 Continue" before its body is sent.
+    bool expectsContinue() const noexcept { return mExpectsContinue; }
 
 private:
     // Takes what a header line (without its end) says of the body.
@@ -61,6 +63,7 @@ private:
     std::size_t mHeadLength = 0;   // 0 until the head ends
     std::optional<std::uint64_t> mBodyLength;
     bool mBodyUnread = false;
+    bool mExpectsContinue = false;
 };
 
 }  // namespace cs2host::serve

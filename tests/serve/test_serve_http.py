@@ -647,6 +647,24 @@ class Framing(unittest.TestCase):
                 self.assertEqual((status, headers["connection"]), (400, "close"))
                 self.assertIn("blank in its name", json.loads(body)["message"])
 
+    def test_a_client_that_holds_its_body_back_is_told_to_send_it(self):
+        body = json.dumps({"password": PASSWORD}).encode()
+        connection = RawConnection(self.server, timeout=QUIET_SECONDS)
+        self.addCleanup(connection.close)
+        connection.send(self.head("POST", "/api/login", "Host: " + self.server.authority,
+                                  "Origin: " + self.server.origin, "Content-Type: application/json",
+                                  "Expect: 100-continue", "Content-Length: %d" % len(body)))
+        interim = b"HTTP/1.1 100 Continue\r\n\r\n"
+        while len(connection.received) < len(interim) and connection.receive_more():
+            pass
+        self.assertEqual(connection.received[:len(interim)], interim, "told before the body is sent")
+        connection.send(body)
+        while RawConnection.parse(connection.received.replace(interim, b"")) is None and connection.receive_more():
+            pass
+        status, headers, _, _ = RawConnection.parse(connection.received.replace(interim, b""))
+        self.assertEqual(status, 200)
+        self.assertIn("HttpOnly", headers["set-cookie"])
+
     def test_a_connection_goes_on_after_a_request_whose_body_was_not_needed(self):
         host = "Host: " + self.server.authority
         refused = self.head("POST", "/api/save", host, "Origin: http://example.com", "Content-Type: application/json",
