@@ -65,7 +65,12 @@ TEST_F(HostWatch, ShowsEveryChangeOfTwoWritersAtOnceInCommitOrderNoneMissedNoneT
     std::vector<std::int64_t> shown;
     while (shown.size() < expected.size()) {
         const auto line = watching->nextLine();
-        ASSERT_TRUE(line) << "watch showed " << shown.size() << " of " << expected.size() << " changes";
+        if (!line) {
+            watching->signal(SIGTERM);
+            const HostResult ended = watching->wait();
+            FAIL() << "watch showed " << shown.size() << " of " << expected.size() << " changes, and ended with "
+                   << ended.exitCode << ": " << ended.err;
+        }
         shown.push_back(idOf(*line));
     }
     EXPECT_EQ(shown, expected);

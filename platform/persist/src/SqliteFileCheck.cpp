@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 #include "persist/PersistControl.h"
 #include "persist/StoreError.h"
+#include "persist/src/KeptFiles.h"
 #include "persist/src/SqliteSchema.h"
 
 namespace kez::ctlrsvc::persistlib {
@@ -48,13 +48,7 @@ std::uint32_t bigEndianAt(const unsigned char* bytes, std::size_t at) {
     throw StoreError(storeNamed(path) + ' ' + why);
 }
 
-// Up to size bytes at offset; fewer where the file ends first.
-std::size_t readAt(std::ifstream& file, std::uint64_t offset, unsigned char* into, std::size_t size) {
-    file.clear();
-    file.seekg(static_cast<std::streamoff>(offset));
-    file.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(size));
-    return static_cast<std::size_t>(file.gcount());
-}
+using keptfiles::readAt;
 
 // Whether the first bytes of a file under one of SQLite's names beside a store (up to
 // kStartSize of them, size in all) are such a file's.
@@ -154,16 +148,14 @@ struct CompanionFile {
 // its reserved byte while their journal is live. Such a journal is no write cut short.
 bool writerHolds(const std::string& path) {
     constexpr off_t kReservedByte = 0x40000001;
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = keptfiles::readable(path);
     if (descriptor < 0) return false;
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     lock.l_start = kReservedByte;
     lock.l_len = 1;
-    const bool held = ::fcntl(descriptor, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-    ::close(descriptor);
-    return held;
+    return ::fcntl(descriptor, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }
 
 // The companion beside path; raises for a file SQLite would take for its own although it
@@ -179,8 +171,8 @@ CompanionFile companionOf(const std::string& path, const std::string& shown, con
     found.exists = true;
     found.size = static_cast<std::uint64_t>(status.st_size);
     if (found.size == 0) return found;
-    std::ifstream file(name, std::ios::binary);
-    readAt(file, 0, found.start, sizeof found.start);
+    const int file = keptfiles::readable(name);
+    if (file >= 0) readAt(file, 0, found.start, sizeof found.start);
     if (!companion.startsRight(found.start, found.size)) refuse(shown, beside + "which is not SQLite's; move it away");
     return found;
 }
@@ -203,16 +195,14 @@ bool indexOfAnotherLog(const CompanionFile& index, const CompanionFile& log) {
 bool openedElsewhere(const std::string& index) {
     constexpr off_t kFirstLockByte = 120;
     constexpr off_t kLockBytes = 9;
-    const int descriptor = ::open(index.c_str(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = keptfiles::readable(index);
     if (descriptor < 0) return false;
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     lock.l_start = kFirstLockByte;
     lock.l_len = kLockBytes;
-    const bool held = ::fcntl(descriptor, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-    ::close(descriptor);
-    return held;
+    return ::fcntl(descriptor, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }
 
 // Whether a log holds frames that SQLite would read: its header, and something after it.
@@ -275,9 +265,9 @@ bool isLoggedStore(const Header& header) {
 
 // The pages the database had before the write that the journal beside path would undo.
 std::uint32_t pagesBeforeJournal(const std::string& path) {
-    std::ifstream file(path + kJournal.suffix, std::ios::binary);
+    const int file = keptfiles::readable(path + kJournal.suffix);
     unsigned char head[kJournalOriginalPagesAt + 4] = {};
-    readAt(file, 0, head, sizeof head);
+    if (file >= 0) readAt(file, 0, head, sizeof head);
     return bigEndianAt(head, kJournalOriginalPagesAt);
 }
 
@@ -295,9 +285,9 @@ void refuseCompanionsOfNothing(const std::string& real, const std::string& path)
 }  // namespace
 
 bool isSettingsStoreFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    const int file = keptfiles::readable(path);
     Header header{};
-    return file && readAt(file, 0, header.data(), header.size()) == header.size() &&
+    return file >= 0 && readAt(file, 0, header.data(), header.size()) == header.size() &&
            std::memcmp(header.data(), kDatabaseMagic, sizeof kDatabaseMagic) == 0 &&
            bigEndianAt(header.data(), kApplicationIdAt) == static_cast<std::uint32_t>(sqliteschema::kApplicationId);
 }
@@ -336,8 +326,8 @@ StoreFile inspectStoreFile(const std::string& path) {
         indexFile.exists && (!indexOfAnotherLog(indexFile, logFile) || openedElsewhere(real + kIndex.suffix));
     // A write cut short may have left any page half written, the first one too.
     if (journal) return StoreFile{StoreFileState::Pending, real, links, false, log, 0};
-    std::ifstream file(real, std::ios::binary);
-    if (!file) refuse(path, std::string("cannot be read (") + std::strerror(errno) + ")");
+    const int file = keptfiles::readable(real);
+    if (file < 0) refuse(path, std::string("cannot be read (") + std::strerror(errno) + ")");
     Header header{};
     if (readAt(file, 0, header.data(), header.size()) < header.size())
         refuse(path, "is not a settings store: it is not an SQLite database");

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "persist/StoreError.h"
+#include "persist/src/KeptFiles.h"
 #include "persist/src/SqliteFileCheck.h"
 
 namespace kez::ctlrsvc::persistlib {
@@ -29,7 +30,10 @@ SqlitePrivateCopy::SqlitePrivateCopy(const std::string& real, const std::string&
     for (const char* suffix : kCompanions) {
         const std::string from = real + suffix;
         if (!fs::exists(from, error)) continue;
-        if (fs::copy_file(from, mFile + suffix, error)) continue;
+        // Through the file's kept descriptor: a copy's own would drop the locks of this
+        // process's connections to the store when it closed.
+        error = keptfiles::copy(from, mFile + suffix);
+        if (!error) continue;
         const bool vanished = error == std::errc::no_such_file_or_directory;
         const std::string why = error.message();
         fs::remove_all(mDirectory, error);

@@ -1,0 +1,61 @@
+// The locks a connection of this process holds on its store, as other programs see them, while
+// the process opens the store again: a look at the files that closed a descriptor of its own
+// would drop them all, and a writer would then take the log's index for unused and cut it back
+// under the reading connection (which then dies of SIGBUS).
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "persist/PersistControl.h"
+#include "support/ScratchDirectory.h"
+
+namespace platformtest {
+namespace {
+
+using kez::ctlrsvc::persistlib::openSqliteStore;
+using kez::ctlrsvc::persistlib::StoreAccess;
+using kez::ctlrsvc::persistlib::StoreBackend;
+using kez::ctlrsvc::persistlib::StoreTransaction;
+
+// Whether another process finds a lock on some byte of the file at path.
+bool lockedForOthers(const std::string& path) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int descriptor = ::open(path.c_str(), O_RDONLY);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        const bool held = descriptor >= 0 && ::fcntl(descriptor, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+        ::_exit(held ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(StoreLocks, AStoreOpenedAgainKeepsTheLocksOfTheConnectionReadingIt) {
+    const cs2test::ScratchDirectory directory;
+    const std::string path = directory.file("settings.db");
+    const auto node = [](StoreBackend& store) { return store.child(store.child(store.rootKey(), 171), 134); };
+    {
+        const std::shared_ptr<StoreBackend> writer = openSqliteStore(path).backend;
+        writer->setString(node(*writer), 446, "kept");
+    }
+    for (const StoreAccess again : {StoreAccess::Reading, StoreAccess::Writing}) {
+        const std::shared_ptr<StoreBackend> store = openSqliteStore(path, StoreAccess::Reading).backend;
+        StoreTransaction reading(store, StoreTransaction::Kind::Reading);
+        EXPECT_EQ(store->getString(node(*store), 446), "kept");
+        ASSERT_TRUE(lockedForOthers(path));
+        ASSERT_TRUE(lockedForOthers(path + "-shm"));
+        const std::shared_ptr<StoreBackend> other = openSqliteStore(path, again).backend;
+        EXPECT_TRUE(lockedForOthers(path)) << "the store's own locks were dropped";
+        EXPECT_TRUE(lockedForOthers(path + "-shm")) << "the locks on the log's index were dropped";
+        EXPECT_EQ(store->getString(node(*store), 446), "kept");
+        reading.commit();
+    }
+}
+
+}  // namespace
+}  // namespace platformtest
