@@ -40,9 +40,6 @@ Exit codes:
      set or reset of that setting replaces it)
   141  watch: the reader of its output closed the pipe)";
 
-constexpr const char* kVersionFlag = "--version";
-constexpr const char* kVersion = "cs2-host " CS2_VERSION;
-
 // Whether argument is a global option that takes a value in the next argument.
 bool takesValue(const std::string& argument) {
     for (const CommandOption& option : kGlobalOptions)
@@ -108,7 +105,7 @@ std::variant<Request, ExitCode> parseCommandLine(int argc, char** argv) {
     Request request;
     CLI::App app("Loads the colour settings plug-in and shows or changes its settings.", "cs2-host");
     addOptions(app, kGlobalOptions, request);
-    app.set_version_flag(kVersionFlag, kVersion);
+    app.set_version_flag(kVersionFlag, kVersionText);
     app.footer(kFooter);
     app.require_subcommand(1);
     app.fallthrough();

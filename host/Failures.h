@@ -6,12 +6,10 @@
 #include <string>
 
 #include "ExitCode.h"
+#include "ProgramTexts.h"
 #include "lang/LangControl.h"
 
 namespace cs2host {
-
-// What every message of the host begins with.
-inline constexpr const char* kMessagePrefix = "cs2-host: ";
 
 // A file name as messages show it: in double quotes.
 inline std::string quoted(const std::string& name) { return '"' + name + '"'; }

@@ -330,4 +330,21 @@ TEST_F(HostCommands, HelpNamesTheExitCodesAndVersionTheProgram) {
     EXPECT_THAT(version.out, ::testing::StartsWith("cs2-host "));
 }
 
+// The program answers a lone --version without the commands' library (and the C++ library and
+// platform it links); for anything else it needs them, and says so where they are missing.
+TEST_F(HostCommands, AProgramWithoutItsCommandsAnswersALoneVersionAndRefusesTheRest) {
+    const std::filesystem::path alone = directory() / "bin" / "cs2-host";
+    std::filesystem::create_directories(alone.parent_path());
+    std::filesystem::copy_file(HostProcess::besideTests("cs2-host"), alone);
+    const HostResult version = HostProcess(alone.string(), {"--version"}, directory()).wait();
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, host({"--version"}).out) << "the same line as the commands give";
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--version", "--verbose"}, std::vector<std::string>{"describe", "485"}}) {
+        const HostResult refused = HostProcess(alone.string(), arguments, directory()).wait();
+        EXPECT_EQ(refused.exitCode, 1) << arguments.front();
+        EXPECT_THAT(refused.err, HasSubstr("cs2-host: cannot load its commands: ")) << arguments.front();
+    }
+}
+
 }  // namespace
