@@ -48,6 +48,24 @@ function(cs2_in_library_directory target)
   set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
 endfunction()
 
+# A library of the host's that cs2-host loads by its file name, from lib/, and reaches through
+# the one function it exports (the version script EXPORTS names it): hidden symbols, every
+# reference defined (where no sanitizer's runtime leaves its own to the program).
+function(cs2_host_module target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "EXPORTS" "SOURCES;LINKS")
+  add_library(${target} MODULE ${arg_SOURCES})
+  cs2_project_settings(${target})
+  target_link_libraries(${target} PRIVATE ${arg_LINKS})
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON LINK_DEPENDS ${arg_EXPORTS})
+  target_link_options(${target} PRIVATE "-Wl,--version-script=${arg_EXPORTS}" "-Wl,-soname,$<TARGET_FILE_NAME:${target}>")
+  if(NOT CS2_SANITIZE)
+    target_link_options(${target} PRIVATE -Wl,-z,defs)
+  endif()
+  cs2_in_library_directory(${target})
+  install(TARGETS ${target} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime)
+endfunction()
+
 # The libraries' ABI version: the major version, and while that is 0 the minor one too,
 # since a 0.x release may change the ABI (0.2 took the platform's internals out of it).
 if(PROJECT_VERSION_MAJOR EQUAL 0)
