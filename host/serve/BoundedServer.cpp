@@ -184,7 +184,9 @@ void BoundedServer::advance(const std::shared_ptr<Served>& served) {
         bool closed = false;
         if (!process_request(stream, last, closed, {})) return;
         if (!whole) return finish(served);
-        if (closed || last) return;
+        // What the client sent after the last request answered is dropped, not left unread:
+        // a close with it unread would reset the connection, and lose the answers on their way.
+        if (closed || last) return finish(served);
         received.erase(0, frame.length);
         // What a large request took goes with it.
         if (received.capacity() > kSmallRequest) received.shrink_to_fit();

@@ -60,10 +60,10 @@ private:
     // Takes served on as far as what its client sent allows: answers each whole request, and
     // leaves the connection to wait where it waits for more, until it is to close.
     void advance(const std::shared_ptr<Served>& served);
-    // Ends served after an answer given before its request was read whole: sends nothing more,
-    // and drops what the client still sends until it closes or the request's time is up, so
-    // that the answer reaches the client, which would lose it to a reset if the connection
-    // closed with a body unread.
+    // Ends served after its last answer (one given before its request was read whole among
+    // them): sends nothing more, and drops what the client still sends until it closes or the
+    // request's time is up, so that the answers reach the client, which would lose them to a
+    // reset if the connection closed with anything unread.
     void finish(const std::shared_ptr<Served>& served);
     // Leaves served to wait for its socket until until, then to go on where it stopped.
     void waitFor(const std::shared_ptr<Served>& served, Clock::time_point until);

@@ -76,7 +76,9 @@ std::optional<HttpRefusal> HttpPolicy::refusal(const httplib::Request& request) 
 
 HttpRefusal HttpPolicy::headRefusal(RequestFrame::Kind kind) {
     if (kind == RequestFrame::Kind::BadHeaderLine)
-        return HttpRefusal{400, "a line of the request's header has no name before its colon, or a blank in its name"};
+        return HttpRefusal{400,
+                           "a line of the request's header has no name before its colon, a blank in its name, or a NUL "
+                           "or a lone carriage return in it"};
     if (kind == RequestFrame::Kind::HeaderLineTooLong)
         return HttpRefusal{431, "a line of the request's header is longer than " + std::to_string(kLimits.line) +
                                     " bytes with its end"};

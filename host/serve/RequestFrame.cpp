@@ -33,10 +33,14 @@ std::string_view content(std::string_view line) {
     return line;
 }
 
+// A NUL or a carriage return inside a line, which readers end or cut a line at differently.
+constexpr std::string_view kNeverInALine{"\0\r", 2};
+
 bool wellFormed(std::string_view headerLine) {
     const std::size_t colon = headerLine.find(':');
     return colon != 0 && colon != std::string_view::npos &&
-           headerLine.substr(0, colon).find_first_of(kBlanks) == std::string_view::npos;
+           headerLine.substr(0, colon).find_first_of(kBlanks) == std::string_view::npos &&
+           headerLine.find_first_of(kNeverInALine) == std::string_view::npos;
 }
 
 }  // namespace

@@ -28,9 +28,10 @@ struct RequestFrame {
                             // show that, so that the request is refused for its address
         HeaderLineTooLong,  // a header line is longer than a line may be
         HeaderTooLarge,     // the header lines are larger than the header may be
-        BadHeaderLine,      // a header line has no name before a colon, or a blank in its name
-                            // (as "Host : x", or a line folded onto the one before): readers
-                            // that took it differently would see different requests
+        BadHeaderLine,      // a header line has no name before a colon, a blank in its name (as
+                            // "Host : x", or a line folded onto the one before), or a NUL or a
+                            // lone CR in it: readers that took it differently would see
+                            // different requests
     };
     Kind kind;
     std::size_t length = 0;

@@ -66,6 +66,8 @@ TEST(RequestFrame, RefusesAHeaderLineReadersCouldTakeDifferently) {
         {"a line folded onto the one before", head(" more\r\n"), Kind::BadHeaderLine, 0},
         {"no colon", head("Host\r\n"), Kind::BadHeaderLine, 0},
         {"no name", head(": x\r\n"), Kind::BadHeaderLine, 0},
+        {"a NUL in a value", head(std::string("X: a\0b\r\n", 9)), Kind::BadHeaderLine, 0},
+        {"a lone CR in a value", head("X: a\rContent-Length: 4\r\n"), Kind::BadHeaderLine, 0},
         {"blanks after the colon", head("X:\t x \r\n"), Kind::Whole, kAll},
     };
     for (const Framed& framed : cases) expectFrames(framed);

@@ -647,6 +647,25 @@ class Framing(unittest.TestCase):
                 self.assertEqual((status, headers["connection"]), (400, "close"))
                 self.assertIn("blank in its name", json.loads(body)["message"])
 
+    def test_requests_sent_beyond_what_a_connection_takes_lose_none_of_its_answers(self):
+        requests = 110  # the server answers 100 on one connection, then closes it
+        connection = RawConnection(self.server)
+        self.addCleanup(connection.close)
+        request = self.head("GET", "/api/settings", "Host: " + self.server.authority, "Cookie: " + self.session[0])
+        connection.send(request * 100)
+        # The rest after the server has answered its last, all answers still unread.
+        time.sleep(0.5)
+        connection.send(request * (requests - 100))
+        time.sleep(0.5)
+        while connection.receive_more():
+            pass
+        answers, rest = [], connection.received
+        while (answer := RawConnection.parse(rest)) is not None:
+            answers.append(answer[0])
+            rest = rest[answer[3]:]
+        self.assertFalse(connection.timed_out)
+        self.assertEqual(answers, [200] * 100)
+
     def test_a_client_that_holds_its_body_back_is_told_to_send_it(self):
         body = json.dumps({"password": PASSWORD}).encode()
         connection = RawConnection(self.server, timeout=QUIET_SECONDS)
