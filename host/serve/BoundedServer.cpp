@@ -10,6 +10,7 @@
 
 #include "host/serve/HeldPlace.h"
 #include "host/serve/HttpPolicy.h"
+#include "host/serve/PeerGroup.h"
 #include "host/serve/Replies.h"
 #include "host/serve/RequestFrame.h"
 #include "host/serve/RequestStream.h"
@@ -80,9 +81,10 @@ std::string earlyAnswer(const HttpRefusal& refusal) {
 // ends, the place a large one took, how many it answered, when the one it waits for is due.
 struct BoundedServer::Served {
     Served(int socket, SSL_CTX* tls, const StopSignal& stop, std::atomic<std::size_t>& largeRequests)
-        : connection(socket, tls, stop), framer(HttpPolicy::kLimits), large(largeRequests) {}
+        : connection(socket, tls, stop), peer(peerGroup(socket)), framer(HttpPolicy::kLimits), large(largeRequests) {}
 
     Connection connection;
+    const std::string peer;
     std::string received;
     RequestFramer framer;
     HeldPlace large;
@@ -93,10 +95,10 @@ struct BoundedServer::Served {
     bool continued = false;  // told to send the body its request's head holds back
 };
 
-BoundedServer::BoundedServer(TlsContext tls, const StopSignal& stop, std::size_t threads)
+BoundedServer::BoundedServer(TlsContext tls, const StopSignal& stop, std::size_t threads, std::size_t waiting)
     : mTls(std::move(tls)), mStop(stop) {
-    new_task_queue = [this, threads] {
-        auto* made = new ConnectionThreads(threads);
+    new_task_queue = [this, threads, waiting] {
+        auto* made = new ConnectionThreads(threads, waiting);
         mThreads = made;
         return made;
     };
@@ -118,7 +120,7 @@ bool BoundedServer::admitsLarge(std::string_view received) const {
 void BoundedServer::waitFor(const std::shared_ptr<Served>& served, Clock::time_point until) {
     // What a connection waiting keeps is what it received of its next request, if anything.
     if (served->received.empty()) std::string().swap(served->received);
-    mThreads.load()->park(served->connection.socket(), served->connection.waitingFor(), until,
+    mThreads.load()->park(served->connection.socket(), served->peer, served->connection.waitingFor(), until,
                           [this, served] { advance(served); });
 }
 

@@ -40,8 +40,9 @@ public:
     static constexpr std::size_t kSmallRequest = 64 * 1024;
     static constexpr std::size_t kLargeRequestsAtOnce = 8;
 
-    // tls: null for plain HTTP. stop outlives the server. threads: connections served at once.
-    BoundedServer(TlsContext tls, const StopSignal& stop, std::size_t threads);
+    // tls: null for plain HTTP. stop outlives the server. threads: connections served at once;
+    // waiting: connections kept at once while they wait for their clients.
+    BoundedServer(TlsContext tls, const StopSignal& stop, std::size_t threads, std::size_t waiting);
 
     // Whether a request may send a large body, from the values of its Cookie headers: a
     // request it refuses is answered 401 before its body is read and takes no place, so that

@@ -5,8 +5,8 @@
 
 namespace cs2host::serve {
 
-ConnectionThreads::ConnectionThreads(std::size_t most)
-    : mMost(most), mRoom([this](WaitingRoom::Resume ready) { enqueue(std::move(ready)); }) {}
+ConnectionThreads::ConnectionThreads(std::size_t most, std::size_t mostWaiting)
+    : mMost(most), mRoom(mostWaiting, [this](WaitingRoom::Resume ready) { enqueue(std::move(ready)); }) {}
 
 ConnectionThreads::~ConnectionThreads() { shutdown(); }
 

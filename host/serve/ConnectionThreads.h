@@ -13,6 +13,7 @@
 #include <functional>
 #include <list>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -23,15 +24,16 @@ namespace cs2host::serve {
 
 class ConnectionThreads : public httplib::TaskQueue {
 public:
-    // A connection that finds most threads busy waits for one of them.
-    explicit ConnectionThreads(std::size_t most);
+    // A connection that finds most threads busy waits for one of them; at most mostWaiting
+    // connections wait for their clients (WaitingRoom).
+    ConnectionThreads(std::size_t most, std::size_t mostWaiting);
     ~ConnectionThreads() override;
 
     void enqueue(std::function<void()> work) override;
-    // Runs work on one of the threads once socket is ready for events (POLLIN or POLLOUT);
-    // destroys it unrun when until passes first (WaitingRoom).
-    void park(int socket, short events, Clock::time_point until, std::function<void()> work) {
-        mRoom.park(socket, events, until, std::move(work));
+    // Runs work on one of the threads once socket (of a client of the group of addresses peer)
+    // is ready for events (POLLIN or POLLOUT); destroys it unrun when until passes first.
+    void park(int socket, const std::string& peer, short events, Clock::time_point until, std::function<void()> work) {
+        mRoom.park(socket, peer, events, until, std::move(work));
     }
     // Runs what is queued, then joins every thread.
     void shutdown() override;

@@ -30,8 +30,9 @@ int madeOrRefused(int descriptor) {
 
 }  // namespace
 
-WaitingRoom::WaitingRoom(std::function<void(Resume)> ready)
-    : mReady(std::move(ready)),
+WaitingRoom::WaitingRoom(std::size_t most, std::function<void(Resume)> ready)
+    : mMost(most),
+      mReady(std::move(ready)),
       mPoll(madeOrRefused(::epoll_create1(EPOLL_CLOEXEC))),
       mWake(madeOrRefused(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))) {
     epoll_event woken{};
@@ -57,29 +58,40 @@ WaitingRoom::Resume WaitingRoom::takeOut(int socket) {
     const auto found = mWaiting.find(socket);
     if (found == mWaiting.end()) return nullptr;
     Resume resume = std::move(found->second.resume);
+    const auto places = mPlacesOf.find(found->second.peer);
+    if (--places->second == 0) mPlacesOf.erase(places);
     mWaiting.erase(found);
     ::epoll_ctl(mPoll, EPOLL_CTL_DEL, socket, nullptr);
     return resume;
 }
 
-void WaitingRoom::park(int socket, short events, Clock::time_point until, Resume resume) {
+int WaitingRoom::toGiveUp() const {
+    const auto most = std::max_element(mPlacesOf.begin(), mPlacesOf.end(),
+                                       [](const auto& one, const auto& other) { return one.second < other.second; });
+    int longest = -1;
+    Clock::time_point since = Clock::time_point::max();
+    for (const auto& [socket, waiting] : mWaiting) {
+        if (waiting.peer != most->first || waiting.since >= since) continue;
+        longest = socket;
+        since = waiting.since;
+    }
+    return longest;
+}
+
+void WaitingRoom::park(int socket, const std::string& peer, short events, Clock::time_point until, Resume resume) {
     Resume givenUp;  // destroyed, and its connection closed, outside the lock
     std::unique_lock<std::mutex> lock(mMutex);
     if (mClosed) {
         lock.unlock();
         return;
     }
-    if (mWaiting.size() >= kMostWaiting) {
-        const auto longest = std::min_element(mWaiting.begin(), mWaiting.end(), [](const auto& one, const auto& other) {
-            return one.second.since < other.second.since;
-        });
-        givenUp = takeOut(longest->first);
-    }
+    if (!mWaiting.empty() && mWaiting.size() >= mMost) givenUp = takeOut(toGiveUp());
     epoll_event ready{};
     ready.events = ((events & POLLOUT) != 0 ? EPOLLOUT : EPOLLIN) | EPOLLRDHUP;
     ready.data.fd = socket;
     if (::epoll_ctl(mPoll, EPOLL_CTL_ADD, socket, &ready) != 0) return;
-    mWaiting.emplace(socket, Waiting{Clock::now(), until, std::move(resume)});
+    mWaiting.emplace(socket, Waiting{Clock::now(), until, peer, std::move(resume)});
+    ++mPlacesOf[peer];
     if (until < mNextLook) {
         mNextLook = until;
         wake();
@@ -132,6 +144,7 @@ void WaitingRoom::close() {
         if (mClosed) return;
         mClosed = true;
         left.swap(mWaiting);
+        mPlacesOf.clear();
         wake();
     }
     for (const auto& waiting : left) ::epoll_ctl(mPoll, EPOLL_CTL_DEL, waiting.first, nullptr);

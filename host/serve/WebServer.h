@@ -20,6 +20,10 @@ public:
     // while it is served, and a slow one only until its request's deadline, so that many
     // slow clients still leave threads for the page's own connections and its live stream.
     static constexpr std::size_t kThreads = 128;
+    // Connections kept at once while they wait for their clients, at most: within half of the
+    // files the process may open (raised to what it may raise them to), the other half left
+    // to the connections served, the store and the rest.
+    static constexpr std::size_t kMostWaiting = 4096;
 
     // HostError (Failure) when the certificate or key cannot be used.
     explicit WebServer(const TlsFiles& tls);

@@ -5,6 +5,7 @@ session cookie, the CSRF token). The program is the one CMake names in CS2_HOST.
 import http.client
 import json
 import os
+import resource
 import select
 import selectors
 import shutil
@@ -67,7 +68,7 @@ class NoRedirects(urllib.request.HTTPRedirectHandler):
 class Server:
     """cs2-host serve on a scratch store, started in the constructor, stopped by stop()."""
 
-    def __init__(self, *options, env_extra=None, store_dir=None, prepare=None, scheme_context=None):
+    def __init__(self, *options, env_extra=None, store_dir=None, prepare=None, scheme_context=None, open_files=None):
         self.directory = store_dir or tempfile.mkdtemp(prefix="cs2-serve-")
         self.store = os.path.join(self.directory, "settings.db")
         self.context = scheme_context
@@ -76,9 +77,13 @@ class Server:
             prepare(self.store)
         env = dict(os.environ, **(env_extra or {}))
         # In the store's folder, named as a person there names it: the page shows that name.
+        # open_files: the most files the server may open, a limit it cannot raise.
+        limit = None if open_files is None else lambda: resource.setrlimit(resource.RLIMIT_NOFILE,
+                                                                            (open_files, open_files))
         self.process = subprocess.Popen([HOST, "--store", os.path.basename(self.store), "serve", "--listen",
                                          "127.0.0.1:0", *options], cwd=self.directory, stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE, env=env, text=True, start_new_session=True)
+                                        stderr=subprocess.PIPE, env=env, text=True, start_new_session=True,
+                                        preexec_fn=limit)
         self.url = self._announced_url()
         self.origin = self.url.rstrip("/")
         self.authority = self.origin.split("://", 1)[1]

@@ -5,6 +5,7 @@ of bad saves with nothing written, TLS, and the password file."""
 import http.client
 import json
 import os
+import select
 import shutil
 import signal
 import socket
@@ -324,6 +325,9 @@ class Listening(unittest.TestCase):
         # A stopped server stands for a busy one: the system holds what it has not accepted yet.
         waiting = 64
         host, port = self.server.authority.rsplit(":", 1)
+        # One request first, alone: the server library makes a constant of its own on its first
+        # request, under a guard that ThreadSanitizer cannot see in a library not built for it.
+        self.assertEqual(self.server.request("GET", "/login").status, 200)
         os.kill(self.server.process.pid, signal.SIGSTOP)
         connections = []
         try:
@@ -405,7 +409,8 @@ class StartingAndPasswords(unittest.TestCase):
 REQUEST_SECONDS = 10
 QUIET_SECONDS = 5
 SERVER_THREADS = 128
-MOST_WAITING = 512  # connections the server keeps waiting for their clients
+OPEN_FILES = 1024  # the slow clients' server may open no more files
+MOST_WAITING = OPEN_FILES // 2  # connections it keeps waiting for their clients
 
 
 def setting_in(page, name):
@@ -416,7 +421,7 @@ class SlowClients(unittest.TestCase):
     """Clients that send their requests slowly, and never end them: each server is the test's own."""
 
     def setUp(self):
-        self.server = Server()
+        self.server = Server(open_files=OPEN_FILES)
         self.session = self.server.login()
         self.slow = []
 
@@ -492,23 +497,35 @@ class SlowClients(unittest.TestCase):
             time.sleep(0.3)
         self.assertEqual(failed_sends, [], "the page was answered only once their time was up")
 
-    def test_the_connections_waiting_longest_are_given_up_for_new_ones(self):
+    def test_a_full_room_gives_up_connections_of_the_address_with_the_most(self):
         host, port = self.server.authority.rsplit(":", 1)
-        first = [socket.create_connection((host, int(port))) for _ in range(8)]
-        # Each later than those before it, so that the server takes them in in that order.
+
+        def connections(source, count):
+            return [socket.create_connection((host, int(port)), source_address=(source, 0)) for _ in range(count)]
+
+        # Another client's first, then a flood from one address that fills the room and more:
+        # each connection beyond it gives up one of the flood's, well before its quiet time.
+        other = connections("127.0.0.3", 8)
         time.sleep(0.2)
-        later = [socket.create_connection((host, int(port))) for _ in range(MOST_WAITING)]
-        for connection in first:
-            with connection:
-                connection.settimeout(QUIET_SECONDS / 2)
-                self.assertEqual(connection.recv(1), b"", "given up before its quiet time is over")
-        for connection in later:
+        flood = connections("127.0.0.2", MOST_WAITING)
+        def closed_by_server():
+            return select.select(other + flood, [], [], 0)[0]
+
+        self.assertTrue(wait_until(lambda: len(closed_by_server()) >= len(other), seconds=QUIET_SECONDS / 2))
+        given_up = closed_by_server()
+        self.assertEqual(len(given_up), len(other))
+        for connection in given_up:
+            self.assertTrue(connection in flood, "a connection of the other address was given up")
+            self.assertEqual(connection.recv(1), b"")
+        kept = [connection for connection in other + flood if connection not in given_up]
+        for connection in kept:
             connection.sendall(("GET /login HTTP/1.1\r\nHost: %s\r\nConnection: close\r\n\r\n"
                                 % self.server.authority).encode())
-        for connection in later:
+        for connection in other + flood:
             with connection:
-                connection.settimeout(30)
-                self.assertTrue(connection.recv(64).startswith(b"HTTP/1.1 200 "))
+                if connection in kept:
+                    connection.settimeout(30)
+                    self.assertTrue(connection.recv(64).startswith(b"HTTP/1.1 200 "))
 
     def test_a_signal_stops_serving_at_once_whatever_clients_send(self):
         for name in ["SIGTERM", "SIGINT"]:
