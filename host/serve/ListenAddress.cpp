@@ -89,9 +89,9 @@ std::string authority(const std::string& host, int port) {
     return named + ':' + std::to_string(port);
 }
 
-std::vector<std::string> hostNames(const ListenAddress& address, int port) {
+std::vector<std::string> hostNames(const ListenAddress& address, int port, bool localhostIsOurs) {
     std::vector<std::string> names{authority(address.host, port)};
-    if (address.loopback && address.host != kLocalhost) names.push_back(authority(kLocalhost, port));
+    if (localhostIsOurs && address.host != kLocalhost) names.push_back(authority(kLocalhost, port));
     return names;
 }
 

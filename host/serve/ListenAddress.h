@@ -25,8 +25,8 @@ ListenAddress parseListenAddress(const std::string& text);
 // host:port as a Host header names it ("[::1]:8631" for an IPv6 address).
 std::string authority(const std::string& host, int port);
 
-// What the Host header may say for the address bound at port: its own authority, and for a
-// loopback address also localhost's.
-std::vector<std::string> hostNames(const ListenAddress& address, int port);
+// What the Host header may say for the address bound at port: its own authority, and also
+// localhost's where localhost reaches this server alone.
+std::vector<std::string> hostNames(const ListenAddress& address, int port, bool localhostIsOurs);
 
 }  // namespace cs2host::serve

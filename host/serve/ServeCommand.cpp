@@ -146,7 +146,10 @@ ExitCode serveSettings(Session& session, StagingStore& staging) {
     LiveEvents events;
     WebServer server(setup.tls);
     const int port = server.bind(setup.address);
-    const HttpPolicy policy(hostNames(setup.address, port), !setup.tls.certificate.empty());
+    if (setup.address.loopback && !server.localhostIsOurs())
+        session.err << kMessagePrefix << "localhost:" << port << " may reach another program here, which has the "
+                    << "other loopback address at that port: the page is served at the address given alone\n";
+    const HttpPolicy policy(hostNames(setup.address, port, server.localhostIsOurs()), !setup.tls.certificate.empty());
     PageApi api(policy, settings, events, sessions, setup.passwordFile);
     api.install(server.server());
     session.out << "serving the settings page of " << quoted(request.store) << " at " << policy.url() << std::endl;

@@ -51,6 +51,7 @@ int WebServer::bind(const ListenAddress& address) {
         throw HostError(Failure, "cannot listen at " + authority(address.host, address.port) +
                                      " (in use, or not an address of this machine)");
     ::listen(mListening, kWaitingConnections);
+    mTwin.emplace(mListening);
     return port;
 }
 

@@ -6,9 +6,11 @@
 #include <httplib.h>
 
 #include <cstddef>
+#include <optional>
 
 #include "host/serve/BoundedServer.h"
 #include "host/serve/ListenAddress.h"
+#include "host/serve/LoopbackTwin.h"
 #include "host/serve/StopSignal.h"
 #include "host/serve/TlsContext.h"
 
@@ -36,11 +38,14 @@ public:
     void stop();
 
     BoundedServer& server() noexcept { return mServer; }
+    // Whether localhost at the port bound reaches this server alone (LoopbackTwin); after bind.
+    bool localhostIsOurs() const noexcept { return mTwin && mTwin->localhostIsOurs(); }
 
 private:
     StopSignal mStop;
     BoundedServer mServer;
     int mListening = -1;  // the socket bound last
+    std::optional<LoopbackTwin> mTwin;
 };
 
 }  // namespace cs2host::serve

@@ -62,11 +62,13 @@ TEST(ListenAddress, RefusesWhatNamesNoOneAddressAndPort) {
     }
 }
 
-TEST(ListenAddress, TheHostHeaderNamesTheBoundPortAndForLoopbackLocalhostToo) {
-    EXPECT_THAT(hostNames(parseListenAddress("127.0.0.1:0"), 40000), ElementsAre("127.0.0.1:40000", "localhost:40000"));
-    EXPECT_THAT(hostNames(parseListenAddress("[::1]:8631"), 8631), ElementsAre("[::1]:8631", "localhost:8631"));
-    EXPECT_THAT(hostNames(parseListenAddress("localhost:8631"), 8631), ElementsAre("localhost:8631"));
-    EXPECT_THAT(hostNames(parseListenAddress("192.0.2.1:8631"), 8631), ElementsAre("192.0.2.1:8631"));
+TEST(ListenAddress, TheHostHeaderNamesTheBoundPortAndLocalhostWhereItReachesThisServerAlone) {
+    EXPECT_THAT(hostNames(parseListenAddress("127.0.0.1:0"), 40000, true),
+                ElementsAre("127.0.0.1:40000", "localhost:40000"));
+    EXPECT_THAT(hostNames(parseListenAddress("[::1]:8631"), 8631, true), ElementsAre("[::1]:8631", "localhost:8631"));
+    EXPECT_THAT(hostNames(parseListenAddress("127.0.0.1:8631"), 8631, false), ElementsAre("127.0.0.1:8631"));
+    EXPECT_THAT(hostNames(parseListenAddress("localhost:8631"), 8631, true), ElementsAre("localhost:8631"));
+    EXPECT_THAT(hostNames(parseListenAddress("192.0.2.1:8631"), 8631, false), ElementsAre("192.0.2.1:8631"));
 }
 
 }  // namespace

@@ -68,7 +68,8 @@ class NoRedirects(urllib.request.HTTPRedirectHandler):
 class Server:
     """cs2-host serve on a scratch store, started in the constructor, stopped by stop()."""
 
-    def __init__(self, *options, env_extra=None, store_dir=None, prepare=None, scheme_context=None, open_files=None):
+    def __init__(self, *options, env_extra=None, store_dir=None, prepare=None, scheme_context=None, open_files=None,
+                 listen="127.0.0.1:0"):
         self.directory = store_dir or tempfile.mkdtemp(prefix="cs2-serve-")
         self.store = os.path.join(self.directory, "settings.db")
         self.context = scheme_context
@@ -80,8 +81,8 @@ class Server:
         # open_files: the most files the server may open, a limit it cannot raise.
         limit = None if open_files is None else lambda: resource.setrlimit(resource.RLIMIT_NOFILE,
                                                                             (open_files, open_files))
-        self.process = subprocess.Popen([HOST, "--store", os.path.basename(self.store), "serve", "--listen",
-                                         "127.0.0.1:0", *options], cwd=self.directory, stdout=subprocess.PIPE,
+        self.process = subprocess.Popen([HOST, "--store", os.path.basename(self.store), "serve", "--listen", listen,
+                                         *options], cwd=self.directory, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, env=env, text=True, start_new_session=True,
                                         preexec_fn=limit)
         self.url = self._announced_url()

@@ -321,6 +321,32 @@ class Listening(unittest.TestCase):
         self.assertIn("cannot listen at " + self.server.authority, err)
         self.assertEqual(self.server.request("GET", "/login").status, 200, "the first serves on")
 
+    def test_the_other_loopback_address_at_the_port_is_held_so_that_localhost_reaches_this_server(self):
+        # A browser's localhost may reach 127.0.0.1 or ::1: a second server on the other one
+        # would serve it a page of another store.
+        port = int(self.server.authority.rsplit(":", 1)[1])
+        other = socket.socket(socket.AF_INET6)
+        self.addCleanup(other.close)
+        other.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        with self.assertRaises(OSError, msg="::1 at the port is free for another server"):
+            other.bind(("::1", port))
+        self.assertEqual(self.server.request("GET", "/login", headers={"Host": "localhost:%d" % port}).status, 200)
+
+    def test_where_another_program_has_the_other_loopback_address_localhost_is_not_served(self):
+        taken = socket.socket(socket.AF_INET6)
+        self.addCleanup(taken.close)
+        taken.bind(("::1", 0))
+        taken.listen()
+        port = taken.getsockname()[1]
+        beside = Server(listen="127.0.0.1:%d" % port)
+        try:
+            self.assertEqual(beside.request("GET", "/login", headers={"Host": "localhost:%d" % port}).status, 421)
+            self.assertEqual(beside.request("GET", "/login").status, 200)
+        finally:
+            code, err = beside.stop()
+        self.assertEqual(code, 0, err)
+        self.assertIn("localhost:%d may reach another program" % port, err)
+
     def test_connections_that_come_while_the_server_is_busy_wait_to_be_served(self):
         # A stopped server stands for a busy one: the system holds what it has not accepted yet.
         waiting = 64
