@@ -37,6 +37,8 @@ public:
     Progress receive(std::string& received);
     // What the socket must be ready for after a step that Waits: POLLIN or POLLOUT.
     short waitingFor() const noexcept { return mWaitFor; }
+    // Whether the socket becomes ready for that within wait (and the server still runs).
+    bool readyWithin(std::chrono::milliseconds wait) { return await(Clock::now() + wait); }
     // Sends all of data; false when the client takes none of it for the write timeout, or the
     // server stops while it waits.
     bool send(std::string_view data);
