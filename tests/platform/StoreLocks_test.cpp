@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <filesystem>
 #include <string>
 
 #include "persist/PersistControl.h"
@@ -55,6 +57,25 @@ TEST(StoreLocks, AStoreOpenedAgainKeepsTheLocksOfTheConnectionReadingIt) {
         EXPECT_EQ(store->getString(node(*store), 446), "kept");
         reading.commit();
     }
+}
+
+std::size_t openDescriptors() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
+TEST(StoreLocks, StoresLookedAtInTurnAndRemovedLeaveNoDescriptorsOpen) {
+    const auto lookAtAStore = [] {
+        const cs2test::ScratchDirectory directory;
+        openSqliteStore(directory.file("settings.db"));
+        openSqliteStore(directory.file("settings.db"), StoreAccess::Reading);
+    };
+    lookAtAStore();
+    const std::size_t before = openDescriptors();
+    for (int store = 0; store < 50; ++store) lookAtAStore();
+    lookAtAStore();
+    EXPECT_LE(openDescriptors(), before + 4) << "the files of removed stores are kept open";
 }
 
 }  // namespace

@@ -27,6 +27,21 @@ Kept& kept() {
     return *files;
 }
 
+// Closes the descriptors of files that no longer have a name: no other program can open them
+// anew to share their locks, and a process that looks at many stores in turn (each made and
+// removed again) would run out of descriptors. Call under the files' mutex.
+void forgetRemoved(Kept& files) {
+    for (auto it = files.descriptors.begin(); it != files.descriptors.end();) {
+        struct stat status {};
+        if (::fstat(it->second, &status) == 0 && status.st_nlink > 0) {
+            ++it;
+            continue;
+        }
+        ::close(it->second);
+        it = files.descriptors.erase(it);
+    }
+}
+
 }  // namespace
 
 int readable(const std::string& path) {
@@ -36,6 +51,7 @@ int readable(const std::string& path) {
     const std::lock_guard<std::mutex> lock(files.mutex);
     const auto found = files.descriptors.find({status.st_dev, status.st_ino});
     if (found != files.descriptors.end()) return found->second;
+    forgetRemoved(files);
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) return -1;
     // Another file may have come under the name since: it is the one opened, and kept.

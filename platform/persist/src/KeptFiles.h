@@ -1,7 +1,7 @@
 // The files of a store that this process reads beside SQLite (the database, its journal, log and
-// index), each opened once and kept open until the process ends. Closing any descriptor of a
-// file drops every lock the process holds on it, SQLite's own included: a look at a store that
-// a connection of this process has open would let another program take the log's index for
+// index), each opened once and kept open while it has a name. Closing any descriptor of a file
+// drops every lock the process holds on it, SQLite's own included: a look at a store that a
+// connection of this process has open would let another program take the log's index for
 // unused, cut it back and leave the connection reading past its end. Thread-safe.
 #pragma once
 
@@ -12,8 +12,8 @@
 
 namespace kez::ctlrsvc::persistlib::keptfiles {
 
-// A read-only descriptor of the file at path, never to be closed; -1, with errno set, where it
-// cannot be opened.
+// A read-only descriptor of the file at path, not to be closed (it is, once the file has no
+// name left, by a later call); -1, with errno set, where it cannot be opened.
 int readable(const std::string& path);
 
 // Up to size bytes of the file at offset; fewer where it ends first, none where it cannot be
