@@ -39,9 +39,9 @@ constexpr EarlyStatus kEarlyStatuses[] = {
 constexpr const char* kBusy = "the server is taking in other large requests: send this one again in a moment";
 constexpr const char* kLargeNeedsSession = "a request larger than 64 KiB is taken only from a page logged in";
 constexpr std::string_view kLineEnd = "\r\n";
-// How long a connection's thread waits for what its client sends before the connection goes
-// to wait in the room: long enough for a client's next request in a run of them, short
-// enough that clients sending nothing cannot keep the threads.
+// How long a connection's thread waits for its client's next request before the connection
+// goes to wait in the room: long enough for the next in a run of them, short enough that
+// clients sending nothing cannot keep the threads.
 constexpr std::chrono::milliseconds kBriefly{2};
 // What a client that holds its body back until it is asked for is told once the head is taken.
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
@@ -171,10 +171,11 @@ void BoundedServer::advance(const std::shared_ptr<Served>& served) {
                 case Progress::Failed:
                     return;
                 case Progress::Waits:
-                    // A client at work sends its next request, or the rest of this one, at
-                    // once: it is read on this thread, and only one that does not waits in
-                    // the room.
-                    if (connection.readyWithin(kBriefly)) continue;
+                    // A client at work sends its next request at once: it is read on this
+                    // thread, and only one that does not waits in the room. Once a request
+                    // has begun, each wait for more is in the room, so that a client sending
+                    // it byte by byte holds no thread between them.
+                    if (received.empty() && connection.readyWithin(kBriefly)) continue;
                     return waitFor(served, std::min(served->deadline, Clock::now() + kQuietest));
                 case Progress::Done:
                     continue;
