@@ -49,6 +49,7 @@ struct HistoryQuery {
     enum class Order { NewestFirst, OldestFirst };
     std::vector<std::int32_t> attributes;  // empty: every attribute
     std::int64_t afterId = 0;              // only changes with a greater id
+    std::int64_t beforeId = 0;             // only changes with a smaller id (0: any)
     std::optional<std::int64_t> sinceMs;   // only changes made at or after
     std::size_t limit = 0;                 // at most this many (0: all)
     Order order = Order::NewestFirst;

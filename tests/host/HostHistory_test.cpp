@@ -197,6 +197,27 @@ TEST_F(HostHistory, ShowsTheChangesOfTheSettingsNamedNewestFirstAtMostLimitAndSi
     EXPECT_THAT(shownIds({"text446", "--since", "2d"}), ElementsAre(3));
 }
 
+// Longer than the pages the command reads it in, with and without a filter and a limit.
+TEST_F(HostHistory, ShowsAHistoryOfManyPagesWholeEachChangeOnce) {
+    makeStore();
+    run({"set", "text446=a"});
+    constexpr std::int64_t kChanges = 2600;
+    // Changes 2 to kChanges as copies of the first, those of odd id of text447.
+    runSql(store(), "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                        std::to_string(kChanges) +
+                        ") INSERT INTO history SELECT n.i, at_ms, program, pid, uid, user, command, node, "
+                        "CASE n.i % 2 WHEN 0 THEN id ELSE 447 END, old_kind, old_text, old_number, old_type_code, "
+                        "new_kind, new_text, new_number, new_type_code FROM n, history WHERE seq = 1");
+    std::vector<std::int64_t> newestFirst;
+    for (std::int64_t id = kChanges; id >= 1; --id) newestFirst.push_back(id);
+    EXPECT_EQ(shownIds({}), newestFirst);
+    EXPECT_EQ(shownIds({"--limit", "2048"}),
+              std::vector<std::int64_t>(newestFirst.begin(), newestFirst.begin() + 2048));
+    std::vector<std::int64_t> odd;
+    for (std::int64_t id = kChanges - 1; odd.size() < 1100; id -= 2) odd.push_back(id);
+    EXPECT_EQ(shownIds({"text447", "--limit", "1100"}), odd);
+}
+
 TEST_F(HostHistory, ABadTimeOrIdIsAUsageErrorNamingTheOption) {
     makeStore();
     const struct {

@@ -183,6 +183,10 @@ TEST_F(StoreHistory, ReadsTheChangesAQueryAsksFor) {
     HistoryQuery lastTwo;
     lastTwo.limit = 2;
     EXPECT_EQ(ids(history(lastTwo)), (std::vector<std::int64_t>{all[4].id, all[3].id}));
+    HistoryQuery twoBefore;
+    twoBefore.beforeId = all[3].id;
+    twoBefore.limit = 2;
+    EXPECT_EQ(ids(history(twoBefore)), (std::vector<std::int64_t>{all[2].id, all[1].id}));
     HistoryQuery after;
     after.afterId = all[2].id;
     after.order = HistoryQuery::Order::OldestFirst;

@@ -68,10 +68,11 @@ std::int64_t SqliteHistory::nextChangeId() {
 std::vector<Change> SqliteHistory::read(const HistoryQuery& query) {
     SqliteStatement& statement = query.order == HistoryQuery::Order::NewestFirst ? mNewestFirst : mOldestFirst;
     const std::int64_t limit = query.limit == 0 ? -1 : static_cast<std::int64_t>(query.limit);
+    const std::int64_t throughId = query.beforeId == 0 ? std::numeric_limits<std::int64_t>::max() : query.beforeId - 1;
     std::vector<Change> changes;
     SqliteStatement::Run run =
         statement.run(query.afterId, query.sinceMs.value_or(std::numeric_limits<std::int64_t>::min()),
-                      idList(query.attributes), limit);
+                      idList(query.attributes), limit, throughId);
     while (run.next()) {
         Change change;
         change.id = run.integer(0);

@@ -43,16 +43,16 @@ inline constexpr const char* kPruneHistory =
     "AND seq <= (SELECT max(seq) FROM history) - (SELECT changes FROM history_bounds) "
     "AND at_ms < ?1 - (SELECT days FROM history_bounds) * 86400000";
 // ?1 only after this seq, ?2 only at or after this time, ?3 the attribute ids wanted as
-// ",446,449," (empty: all), ?4 at most this many (-1: all): seq, at_ms, program, pid, uid,
-// user, command, node key, node id, attribute id, then kind, text, number and type code of
-// the value before and of the value after. Newest first, or oldest first, in the order of
-// seq.
-#define CS2_SELECT_HISTORY(ORDER)                                                                                 \
-    "SELECT h.seq, h.at_ms, h.program, h.pid, h.uid, h.user, h.command, h.node, coalesce(n.id, 0), h.id, "        \
-    "h.old_kind, h.old_text, h.old_number, h.old_type_code, h.new_kind, h.new_text, h.new_number, "               \
-    "h.new_type_code FROM history AS h LEFT JOIN nodes AS n ON n.key = h.node "                                   \
-    "WHERE h.seq > ?1 AND h.at_ms >= ?2 AND (?3 = '' OR instr(?3, ',' || h.id || ',') > 0) ORDER BY h.seq " ORDER \
-    " LIMIT ?4"
+// ",446,449," (empty: all), ?4 at most this many (-1: all), ?5 only up to this seq: seq,
+// at_ms, program, pid, uid, user, command, node key, node id, attribute id, then kind, text,
+// number and type code of the value before and of the value after. Newest first, or oldest
+// first, in the order of seq.
+#define CS2_SELECT_HISTORY(ORDER)                                                                          \
+    "SELECT h.seq, h.at_ms, h.program, h.pid, h.uid, h.user, h.command, h.node, coalesce(n.id, 0), h.id, " \
+    "h.old_kind, h.old_text, h.old_number, h.old_type_code, h.new_kind, h.new_text, h.new_number, "        \
+    "h.new_type_code FROM history AS h LEFT JOIN nodes AS n ON n.key = h.node "                            \
+    "WHERE h.seq > ?1 AND h.seq <= ?5 AND h.at_ms >= ?2 "                                                  \
+    "AND (?3 = '' OR instr(?3, ',' || h.id || ',') > 0) ORDER BY h.seq " ORDER " LIMIT ?4"
 inline constexpr const char* kSelectHistoryNewestFirst = CS2_SELECT_HISTORY("DESC");
 inline constexpr const char* kSelectHistoryOldestFirst = CS2_SELECT_HISTORY("ASC");
 #undef CS2_SELECT_HISTORY
