@@ -215,7 +215,7 @@ class Refusals(ServerTest):
 class StoreReplaced(ServerTest):
     def assert_refused(self, answer):
         self.assertEqual(answer.status, 503, answer.text)
-        self.assertIn("removed or replaced", answer.json["message"])
+        self.assertIn("removed, replaced or given a second name", answer.json["message"])
         self.assertIn("restart", answer.json["message"])
 
     def test_a_save_into_a_removed_store_is_refused(self):
@@ -255,6 +255,25 @@ class StoreReplaced(ServerTest):
 
     def test_a_save_after_its_log_was_moved_away_and_copied_back_is_refused(self):
         self.assert_save_refused_after(lambda log: (os.rename(log, log + ".away"), shutil.copyfile(log + ".away", log)))
+
+    def test_a_save_after_the_logs_index_was_removed_keeps_what_another_program_wrote(self):
+        # serve would go on with the index it has mapped, blind to what a program making a new
+        # one writes to the log, and write over it.
+        session = self.server.login()
+        version = self.server.setting(session, "text446")["version"]
+        os.remove(self.server.store + "-shm")
+        self.assertEqual(run_host(self.server.store, "set", "text447=from another program")[0], 0)
+        self.assert_refused(self.server.signed(session, "POST", "/api/save", {"edits": [
+            {"name": "text446", "value": "over the other program's", "version": version}]}))
+        self.assertEqual(stored_value(self.server.store, "text447")[0], "from another program")
+
+    def test_a_save_into_a_store_given_a_second_name_is_refused(self):
+        # Through a second name another program would keep a log of its own.
+        session = self.server.login()
+        version = self.server.setting(session, "text446")["version"]
+        os.link(self.server.store, os.path.join(self.server.directory, "second-name.db"))
+        self.assert_refused(self.server.signed(session, "POST", "/api/save", {"edits": [
+            {"name": "text446", "value": "into a file of two names", "version": version}]}))
 
 
 if __name__ == "__main__":
