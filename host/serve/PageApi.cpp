@@ -252,6 +252,8 @@ void PageApi::events(const Request&, Response& response, const SignedIn& session
             if (mEvents.closed()) return end({});
             if (mEvents.displaced(stream->ticket)) return end(event("displaced", displacedJson()));
             if (!mSessions.alive(stream->token, Clock::now())) return end(event("ended", "{}"));
+            // A page that went away gives its place up now, not at the next comment.
+            if (!sink.is_writable()) return false;
             if (const auto data = mEvents.next(stream->ticket, stream->seen, kStreamLook))
                 return send(event("settings", *data));
             if (Clock::now() - stream->lastSent >= kQuietest) return send(": still here\n\n");

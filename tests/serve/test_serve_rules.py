@@ -10,6 +10,7 @@ import shutil
 import sqlite3
 import stat
 import threading
+import time
 import unittest
 
 from serve_fixture import EventStream, Server, run_host, run_host_bytes, stored_value
@@ -151,6 +152,17 @@ class LiveStreams(ServerTest):
         self.assertEqual([oldest_live.next_event()[0], oldest_live.next_event()[0], oldest_live.next_event()],
                          ["settings", "displaced", None])
         self.assert_live(other_streams, "the other session's streams stay")
+
+
+    def test_a_page_that_went_away_gives_its_stream_up_at_once(self):
+        sessions = [self.server.login(), self.server.login()]
+        streams = [stream for session in sessions for stream in self.open_streams(session, STREAMS_PER_SESSION)]
+        self.assertEqual([stream.status for stream in streams], [200] * STREAMS_IN_ALL)
+        for stream in streams:
+            self.assertEqual(stream.next_event()[0], "settings")
+            stream.close()
+        time.sleep(1.5)  # a few looks of the streams, well within the comment sent after 15 s of quiet
+        self.assertEqual(self.open_streams(self.server.login(), 1)[0].status, 200)
 
 
 class Passwords(ServerTest):
