@@ -36,6 +36,15 @@ std::vector<kez::ctlrsvc::persistlib::Change> changesFrom(kez::ctlrsvc::persistl
     return readHistory(store, query);
 }
 
+// A value of a change as the page lists it: each text in it longer than a line by its start
+// and its length, as history shows it, so that the answer of the newest changes stays small
+// whatever texts they hold.
+void shortenTexts(Json& value) {
+    if (value.is_string()) value = shortened(value.get<std::string>());
+    if (value.is_structured())
+        for (Json& member : value) shortenTexts(member);
+}
+
 // Why step cannot be taken back, or nothing when it can.
 std::string refusal(RecordedReader& reader, const Setting* setting, const std::string& name, const TakeBackStep& step,
                     const RecordedValue& now) {
@@ -142,7 +151,12 @@ Json SettingsService::history() {
     query.limit = kShownChanges;
     RecordedReader reader(mAccess, *mStore);
     Json changes = Json::array();
-    for (const auto& change : readHistory(recorded(), query)) changes.push_back(historyJson(reader, change));
+    for (const auto& change : readHistory(recorded(), query)) {
+        Json listed = historyJson(reader, change);
+        shortenTexts(listed["before"]);
+        shortenTexts(listed["after"]);
+        changes.push_back(std::move(listed));
+    }
     snapshot.commit();
     const std::int64_t newest = changes.empty() ? 0 : changes.front().at("id").get<std::int64_t>();
     return Json{{"newest", newest}, {"changes", std::move(changes)}};

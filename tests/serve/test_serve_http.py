@@ -205,6 +205,16 @@ class Undo(unittest.TestCase):
         self.assertEqual(answer.json["undone"], ['text446: "second" -> ""'])
         self.assertEqual(stored_value(self.server.store, "text446")[0], "")
 
+    def test_the_history_lists_a_long_text_by_its_start_and_length(self):
+        long_text = "\x01" * 100000  # six bytes each in JSON: 600 kB whole, twice in a change
+        code, _, err = run_host(self.server.store, "set", "text447=" + long_text)
+        self.assertEqual(code, 0, err)
+        answer = self.server.signed(self.session, "GET", "/api/history")
+        self.assertLess(len(answer.text), 4096)
+        listed = answer.json["changes"][0]
+        self.assertEqual(listed["name"], "text447")
+        self.assertEqual(listed["after"]["value"], "\x01" * 80 + "... (100000 bytes)")
+
     def test_an_undo_refuses_a_value_changed_past_the_history_and_a_bad_body(self):
         with sqlite3.connect(self.server.store) as connection:
             connection.execute("UPDATE attributes SET text = 'past the history' WHERE id = 446")
