@@ -193,7 +193,7 @@ void PageApi::session(const Request&, Response& response, const SignedIn& sessio
 }
 
 void PageApi::data(const Request&, Response& response, const SignedIn&) {
-    replyJsonText(response, 200, *mSettings.shownPageData());
+    replySharedJson(response, 200, mSettings.shownPageData());
 }
 
 void PageApi::save(const Request& request, Response& response, const SignedIn&) {

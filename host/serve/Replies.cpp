@@ -21,6 +21,15 @@ void replyJsonText(httplib::Response& response, int status, const std::string& b
     response.set_content(body, kJsonType);
 }
 
+void replySharedJson(httplib::Response& response, int status, std::shared_ptr<const std::string> body) {
+    response.status = status;
+    const std::size_t size = body->size();
+    response.set_content_provider(
+        size, kJsonType, [body = std::move(body)](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            return sink.write(body->data() + offset, length);
+        });
+}
+
 void replyJson(httplib::Response& response, int status, const Json& body) {
     replyJsonText(response, status, dumpJson(body));
 }

@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ namespace cs2host::serve {
 void replyJson(httplib::Response& response, int status, const Json& body);
 // body: JSON text already.
 void replyJsonText(httplib::Response& response, int status, const std::string& body);
+// body: JSON text already, which many answers share: sent from where it is kept, not copied.
+void replySharedJson(httplib::Response& response, int status, std::shared_ptr<const std::string> body);
 void refuse(httplib::Response& response, int status, const std::string& message);
 
 // The session cookie's value in request; empty when it carries none.
