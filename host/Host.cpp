@@ -58,16 +58,15 @@ std::string recordedCommand(const Request& request) {
 }
 
 // Standard output, flushed: the data a command printed reached it, or HostError (Failure).
-// After a change was committed, only a warning: the exit code says what became of the change.
-constexpr const char* kCannotWrite = "cannot write to standard output (";
-
+// After a change was committed, only a warning: the exit code says what became of the change;
+// a command that changes settings and failed has said why.
 ExitCode delivered(ExitCode code, const Request& request) {
     const int error = StandardOutput::errorOf(std::cout);
     if (error == 0 || code == ClosedPipe) return code;
-    const std::string why = std::strerror(error);
-    if (!changesSettings(request)) throw HostError(Failure, kCannotWrite + why + ")");
+    if (!changesSettings(request)) throw HostError(Failure, StandardOutput::cannotWrite(error));
+    if (code != Success) return code;
     std::cerr << kMessagePrefix << "the change was made, but its confirmation could not be written to standard output ("
-              << why << ")\n";
+              << std::strerror(error) << ")\n";
     return code;
 }
 
@@ -110,7 +109,7 @@ ExitCode runHost(const Request& given) {
 ExitCode deliveredHelp() {
     const int error = StandardOutput::errorOf(std::cout);
     if (error == 0) return Success;
-    std::cerr << kMessagePrefix << kCannotWrite << std::strerror(error) << ")\n";
+    std::cerr << kMessagePrefix << StandardOutput::cannotWrite(error) << '\n';
     return Failure;
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace cs2host {
 
@@ -39,6 +40,10 @@ int StandardOutput::flushed() {
 int StandardOutput::errorOf(std::ostream& out) {
     if (auto* own = dynamic_cast<StandardOutput*>(out.rdbuf())) return own->flushed();
     return out.flush() ? 0 : errno;
+}
+
+std::string StandardOutput::cannotWrite(int error) {
+    return std::string("cannot write to standard output (") + std::strerror(error) + ")";
 }
 
 }  // namespace cs2host

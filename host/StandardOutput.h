@@ -6,6 +6,7 @@
 #include <array>
 #include <ostream>
 #include <streambuf>
+#include <string>
 
 namespace cs2host {
 
@@ -19,6 +20,8 @@ public:
     // The errno of the first write to out that failed, or 0, once out is flushed; for a
     // stream of another buffer, errno after a failed flush.
     static int errorOf(std::ostream& out);
+    // What the host says where its output was lost to the write error error.
+    static std::string cannotWrite(int error);
 
 protected:
     int_type overflow(int_type character) override;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "host/Failures.h"
+#include "host/StandardOutput.h"
 #include "host/StoreWatch.h"
 #include "host/serve/HttpPolicy.h"
 #include "host/serve/LiveEvents.h"
@@ -153,6 +154,9 @@ ExitCode serveSettings(Session& session, StagingStore& staging) {
     PageApi api(policy, settings, events, sessions, setup.passwordFile);
     api.install(server.server());
     session.out << "serving the settings page of " << quoted(request.store) << " at " << policy.url() << std::endl;
+    // A program that starts serve learns from this line where the page is.
+    if (const int error = StandardOutput::errorOf(session.out))
+        throw HostError(Failure, StandardOutput::cannotWrite(error) + ": the page is not served");
     session.err << kMessagePrefix << "serving at " << policy.url() << "; Ctrl-C stops\n";
     std::atomic<bool> ended{false};
     std::thread watcher([&] { watchStore(watch, settings, events, server, ended); });

@@ -11,13 +11,14 @@ import signal
 import socket
 import sqlite3
 import stat
+import subprocess
 import tempfile
 import time
 import unittest
 import urllib.request
 from concurrent.futures import ThreadPoolExecutor
 
-from serve_fixture import (PASSWORD, RawConnection, Server, Trickler, body_trickler, head_trickler, live_stream,
+from serve_fixture import (HOST, PASSWORD, RawConnection, Server, Trickler, body_trickler, head_trickler, live_stream,
                            make_store, next_live_event, run_host, self_signed_certificate, stored_value,
                            wait_until)
 
@@ -395,6 +396,16 @@ class StartingAndPasswords(unittest.TestCase):
         self.assertEqual(code, 2)
         self.assertIn("no password is set", err)
         self.assertIn("passwd", err)
+
+    def test_serve_whose_line_of_where_it_serves_cannot_be_written_does_not_serve(self):
+        make_store(self.store)
+        with open("/dev/full", "w") as full:
+            done = subprocess.run([HOST, "--store", self.store, "serve", "--listen", "127.0.0.1:0"], stdout=full,
+                                  stderr=subprocess.PIPE, text=True, timeout=60, check=False)
+        self.assertEqual(done.returncode, 1, done.stderr)
+        self.assertIn("cannot write to standard output (No space left on device): the page is not served",
+                      done.stderr)
+        self.assertNotIn("the change was made", done.stderr)
 
     def test_a_network_address_needs_tls(self):
         make_store(self.store)
