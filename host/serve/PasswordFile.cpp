@@ -127,11 +127,13 @@ std::optional<std::string> keptHash(const std::string& file) {
     if (status.st_uid != ::geteuid())
         throw HostError(Failure, quoted(file) + " belongs to another user than the one serving the page");
     if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-        throw HostError(Failure, quoted(file) + " may be read by others than its owner: \"chmod 600 " + file +
-                                     "\", or set the password anew");
+        throw HostError(Failure, quoted(file) + " may be read or changed by others than its owner: \"chmod 600 " +
+                                     file + "\", or set the password anew");
     std::ifstream in(file);
     std::string hash;
-    if (!in || !std::getline(in, hash)) cannot("read", file);
+    if (!in) cannot("read", file);
+    // An empty file holds no hash, as one of any other text does.
+    if (!std::getline(in, hash)) hash.clear();
     if (hash.rfind(kHashPrefix, 0) != 0 || hash.size() >= crypto_pwhash_STRBYTES)
         throw HostError(Failure, quoted(file) + " holds no password hash: set the password anew");
     return hash;

@@ -27,7 +27,7 @@ void checkPassword(const std::string& password);
 void keepPassword(const std::string& file, const std::string& password);
 
 // The hash kept in file; nothing where there is no file. HostError (Failure) when it cannot be
-// read, holds no Argon2id hash, or may be read by others than its owner.
+// read, holds no Argon2id hash, or may be read or changed by others than its owner.
 std::optional<std::string> keptHash(const std::string& file);
 
 // Whether password is the one hash was made of.

@@ -440,10 +440,16 @@ class StartingAndPasswords(unittest.TestCase):
         code, _, err = run_host(self.store, "passwd", stdin="")
         self.assertEqual(code, 2, "without a terminal, passwd needs --password-stdin")
         self.assertIn("--password-stdin", err)
-        os.chmod(kept, 0o644)
+        for mode in [0o644, 0o620]:
+            os.chmod(kept, mode)
+            code, _, err = run_host(self.store, "serve")
+            self.assertEqual(code, 1, oct(mode))
+            self.assertIn("may be read or changed by others than its owner", err)
+        os.chmod(kept, 0o600)
+        open(kept, "w").close()
         code, _, err = run_host(self.store, "serve")
         self.assertEqual(code, 1)
-        self.assertIn("may be read by others", err)
+        self.assertIn("holds no password hash: set the password anew", err)
         # A pipe in its place would hold every login up.
         os.remove(kept)
         os.mkfifo(kept, 0o600)

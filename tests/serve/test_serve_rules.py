@@ -203,7 +203,7 @@ class Refusals(ServerTest):
         self.assertIn("cannot check the password", answer.json["message"])
         for path in [self.server.directory, "settings.db", ".passwd"]:
             self.assertNotIn(path, answer.text)
-        self.assertIn("may be read by others", self.stop()[1], "the detail is for serve's own messages")
+        self.assertIn("may be read or changed by others", self.stop()[1], "the detail is for serve's own messages")
 
     def test_a_body_that_is_not_json_is_refused_in_our_own_words(self):
         session = self.server.login()
