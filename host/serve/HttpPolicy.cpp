@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/CaseInsensitive.h"
+
 namespace cs2host::serve {
 
 namespace {
@@ -58,16 +60,20 @@ std::optional<HttpRefusal> HttpPolicy::refusal(const httplib::Request& request) 
     // Of two, the library would take the first, and another reader of the request the second.
     if (request.get_header_value_count("Host") > 1)
         return HttpRefusal{400, "a request names its Host once: this one names more than one"};
-    const std::string host = request.get_header_value("Host");
-    if (std::find(mHostNames.begin(), mHostNames.end(), host) == mHostNames.end())
-        return HttpRefusal{421, "this server answers only as " + mHostNames.front() + ", not as \"" + host +
+    // Host names, and the scheme and host of an origin, are the same in either case.
+    const std::string given = request.get_header_value("Host");
+    const auto named = std::find_if(mHostNames.begin(), mHostNames.end(),
+                                    [&](const std::string& name) { return equalsIgnoringCase(name, given); });
+    if (named == mHostNames.end())
+        return HttpRefusal{421, "this server answers only as " + mHostNames.front() + ", not as \"" + given +
                                     "\": open the page at " + url()};
+    const std::string& host = *named;
     if (std::none_of(std::begin(kMethods), std::end(kMethods),
                      [&](const char* method) { return request.method == method; }))
         return HttpRefusal{405, "the settings page takes GET and POST only"};
     if (auto refused = bodyRefusal(request)) return refused;
     if (!isChange(request)) return std::nullopt;
-    if (!request.has_header("Origin") || request.get_header_value("Origin") != scheme() + host)
+    if (!request.has_header("Origin") || !equalsIgnoringCase(request.get_header_value("Origin"), scheme() + host))
         return HttpRefusal{403, "a change is taken only from the settings page itself (its Origin " + scheme() + host +
                                     "), not from \"" + request.get_header_value("Origin") + "\""};
     if (!isJson(request)) return HttpRefusal{415, "a change is sent as application/json"};

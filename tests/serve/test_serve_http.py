@@ -114,8 +114,12 @@ class ServedRequests(unittest.TestCase):
                 answer = self.server.signed(self.session, "GET", "/api/settings", headers={"Host": host})
                 self.assertEqual(answer.status, 421)
                 self.assertIn(self.server.url, answer.json["message"])
-        answer = self.server.signed(self.session, "GET", "/api/settings", headers={"Host": "localhost:" + port})
-        self.assertEqual(answer.status, 200, "localhost names a loopback address too")
+        for host in ["localhost:" + port, "LocalHost:" + port]:
+            answer = self.server.signed(self.session, "GET", "/api/settings", headers={"Host": host})
+            self.assertEqual(answer.status, 200, "localhost names a loopback address too, in either case")
+        edit = [{"name": "text446", "value": "from LOCALHOST", "version": self.version("text446")}]
+        answer = self.save(edit, {"Host": "LOCALHOST:" + port, "Origin": "HTTP://LocalHost:" + port})
+        self.assertEqual(answer.status, 200, answer.text)
 
     def test_requests_are_bounded(self):
         big = b'{"password": "' + b"a" * (9 << 20) + b'"}'
