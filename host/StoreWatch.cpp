@@ -60,6 +60,7 @@ StoreWatch::StoreWatch(const std::string& storePath) : mNextLookMs(kSlowLookMs) 
     mLog = file + kLogSuffix;
     mLogName = name + kLogSuffix;
     mIndexName = name + kIndexSuffix;
+    mIndex = file + kIndexSuffix;
 
     sigemptyset(&mSignalSet);
     for (const int signal : kStopSignals) sigaddset(&mSignalSet, signal);
@@ -93,9 +94,18 @@ void StoreWatch::letStopsThrough(bool through) {
     pthread_sigmask(through ? SIG_UNBLOCK : SIG_BLOCK, &mSignalSet, nullptr);
 }
 
+void StoreWatch::noteIndex() {
+    struct stat status {};
+    mIndexNoted = ::stat(mIndex.c_str(), &status) == 0;
+    mIndexDevice = status.st_dev;
+    mIndexInode = status.st_ino;
+}
+
 bool StoreWatch::storeReplaced() const {
     struct stat status {};
-    return ::stat(mFile.c_str(), &status) != 0 || status.st_dev != mDevice || status.st_ino != mInode;
+    if (::stat(mFile.c_str(), &status) != 0 || status.st_dev != mDevice || status.st_ino != mInode) return true;
+    return mIndexNoted &&
+           (::stat(mIndex.c_str(), &status) != 0 || status.st_dev != mIndexDevice || status.st_ino != mIndexInode);
 }
 
 void StoreWatch::watchLog() { mLogWatch = ::inotify_add_watch(mInotify, mLog.c_str(), IN_MODIFY); }

@@ -42,8 +42,12 @@ public:
         letStopsThrough(false);
     }
 
-    // Whether the file at the store's path is no longer the one watched: removed, or another
-    // put in its place.
+    // Notes the log's index as it is now: the one a reader that opened the store in place
+    // reads the log through, if there is one.
+    void noteIndex();
+    // Whether the file at the store's path is no longer the one watched, or the index noted is
+    // no longer there: removed, or another put in its place. A reader would not see through its
+    // index what is written with the new one.
     bool storeReplaced() const;
 
 private:
@@ -58,6 +62,10 @@ private:
     std::string mLog;
     std::string mLogName;
     std::string mIndexName;
+    std::string mIndex;
+    dev_t mIndexDevice = 0;
+    ino_t mIndexInode = 0;
+    bool mIndexNoted = false;
     sigset_t mSignalSet;
     sigset_t mBlockedBefore;
     static constexpr std::size_t kStops = 2;  // SIGINT and SIGTERM

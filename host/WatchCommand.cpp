@@ -33,8 +33,16 @@ ExitCode watchChanges(Session& session, StagingStore& staging) {
     // The store was opened before: where its log or index was missing then, it was read from
     // a private copy, which no writer changes. Opened anew now, it is read in place wherever
     // a writer has made them since; where it has not, the watch wakes once one does.
+    const auto requireSameStore = [&] {
+        if (watch.storeReplaced())
+            throw HostError(Failure,
+                            "the store or its log's index was removed or another put in its place while it was "
+                            "watched");
+    };
     const auto openAnew = [&] {
+        requireSameStore();
         staging.replaceBeneath(openSqliteStore(session.request.store, StoreAccess::Reading).backend);
+        watch.noteIndex();
     };
     openAnew();
     HistoryQuery query = session.plan.recorded.query;
@@ -57,8 +65,7 @@ ExitCode watchChanges(Session& session, StagingStore& staging) {
             if (error != 0) return error == EPIPE ? ClosedPipe : Success;
             if (session.request.once) return Success;
         }
-        if (watch.storeReplaced())
-            throw HostError(Failure, "the store was removed or another put in its place while it was watched");
+        requireSameStore();
         if (changes.empty() && newestId(staging.beneath()) < query.afterId)
             throw HostError(Failure,
                             "the store's history went back to an older state while it was watched "

@@ -145,6 +145,13 @@ TEST_F(HostWatch, FailsWhenTheStoreIsRemovedOrReplaced) {
          [&] {
              for (const char* file : {"", "-wal", "-shm"}) std::filesystem::remove(store().string() + file);
          }},
+        // A writer then makes a new index, through which the watch would see none of its changes.
+        {"its index removed",
+         [&] {
+             std::filesystem::remove(store().string() + "-shm");
+             run({"set", "text446=through a new index"});
+         }},
+        // Last: the other store's log stays behind it.
         {"replaced", [&] { std::filesystem::rename(other, store()); }},
     };
     for (const auto& [how, end] : endings) {
@@ -156,7 +163,8 @@ TEST_F(HostWatch, FailsWhenTheStoreIsRemovedOrReplaced) {
         end();
         const HostResult ended = watching->wait();
         EXPECT_EQ(ended.exitCode, 1) << how;
-        EXPECT_THAT(ended.err, HasSubstr("the store was removed or another put in its place")) << how;
+        EXPECT_THAT(ended.err, HasSubstr("the store or its log's index was removed or another put in its place"))
+            << how;
     }
 }
 
