@@ -30,15 +30,15 @@ std::int64_t newestId(kez::ctlrsvc::persistlib::StoreBackend& store) {
 ExitCode watchChanges(Session& session, StagingStore& staging) {
     // Watching first, so that a change committed from here on wakes the wait below.
     StoreWatch watch(session.request.store);
-    // The store was opened before: where its log or index was missing then, it was read from
-    // a private copy, which no writer changes. Opened anew now, it is read in place wherever
-    // a writer has made them since; where it has not, the watch wakes once one does.
     const auto requireSameStore = [&] {
         if (watch.storeReplaced())
             throw HostError(Failure,
                             "the store or its log's index was removed or another put in its place while it was "
                             "watched");
     };
+    // The store was opened before: where its log or index was missing then, it was read from
+    // a private copy, which no writer changes. Opened anew now, it is read in place wherever
+    // a writer has made them since; where it has not, the watch wakes once one does.
     const auto openAnew = [&] {
         requireSameStore();
         staging.replaceBeneath(openSqliteStore(session.request.store, StoreAccess::Reading).backend);
