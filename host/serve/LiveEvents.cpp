@@ -28,7 +28,7 @@ LiveEvents::Ticket LiveEvents::join(const std::string& session) {
         mChanged.wait_for(lock, kTakeOver, hasPlace);
     }
     if (mClosed || !hasPlace()) return kNone;
-    mStreams.emplace(++mLastTicket, Stream{session});
+    mStreams.emplace(++mLastTicket, Stream{session, false, nullptr});
     return mLastTicket;
 }
 
@@ -40,16 +40,36 @@ void LiveEvents::leave(Ticket ticket) {
     mChanged.notify_all();
 }
 
+bool LiveEvents::endedLocked(Ticket ticket) const {
+    const auto found = mStreams.find(ticket);
+    return found == mStreams.end() || found->second.displaced || found->second.refusal;
+}
+
 bool LiveEvents::displaced(Ticket ticket) {
     const std::lock_guard<std::mutex> lock(mMutex);
     return displacedLocked(ticket);
 }
 
+void LiveEvents::refuseAll(const std::string& why) {
+    {
+        const auto shared = std::make_shared<const std::string>(why);
+        const std::lock_guard<std::mutex> lock(mMutex);
+        for (auto& [ticket, stream] : mStreams) stream.refusal = shared;
+    }
+    mChanged.notify_all();
+}
+
+std::shared_ptr<const std::string> LiveEvents::refusal(Ticket ticket) {
+    const std::lock_guard<std::mutex> lock(mMutex);
+    const auto found = mStreams.find(ticket);
+    return found == mStreams.end() ? nullptr : found->second.refusal;
+}
+
 std::shared_ptr<const std::string> LiveEvents::next(Ticket ticket, std::uint64_t& seen,
                                                     std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(mMutex);
-    const auto woken = [&] { return mClosed || displacedLocked(ticket) || mNumber > seen; };
-    if (!mChanged.wait_for(lock, timeout, woken) || mClosed || displacedLocked(ticket)) return nullptr;
+    const auto woken = [&] { return mClosed || endedLocked(ticket) || mNumber > seen; };
+    if (!mChanged.wait_for(lock, timeout, woken) || mClosed || endedLocked(ticket)) return nullptr;
     seen = mNumber;
     return mNewest;
 }

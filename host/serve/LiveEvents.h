@@ -35,6 +35,10 @@ public:
     void leave(Ticket ticket);
     // Whether a newer stream of its session took the stream's place: it is to end.
     bool displaced(Ticket ticket);
+    // Ends every stream open now, with why: what it follows can no longer be served.
+    void refuseAll(const std::string& why);
+    // Why refuseAll ended the stream; null where it did not.
+    std::shared_ptr<const std::string> refusal(Ticket ticket);
 
     // The newest publication when it is newer than seen (which it then becomes), else null
     // once timeout has passed, the events are closed or the stream was displaced.
@@ -52,11 +56,14 @@ private:
     struct Stream {
         std::string session;
         bool displaced = false;
+        std::shared_ptr<const std::string> refusal;
     };
     // Displaces the oldest stream of session where it has kMostStreamsPerSession; whether it
     // did. Call under mMutex.
     bool displaceOldestOf(const std::string& session);
     bool displacedLocked(Ticket ticket) const;
+    // Whether the stream is gone, displaced or refused. Call under mMutex.
+    bool endedLocked(Ticket ticket) const;
 
     std::mutex mMutex;
     std::condition_variable mChanged;   // a publication, a stream displaced or gone, the end

@@ -230,7 +230,7 @@ void PageApi::events(const Request&, Response& response, const SignedIn& session
     auto stream = std::make_shared<Stream>();
     stream->token = session.token;
     stream->seen = mEvents.newest();
-    stream->first = mSettings.pageData();
+    stream->first = mSettings.shownPageData();
     stream->ticket = mEvents.join(session.token);
     if (stream->ticket == LiveEvents::kNone) return refuse(response, 503, "too many pages are open for live changes");
     response.set_chunked_content_provider(
@@ -251,6 +251,8 @@ void PageApi::events(const Request&, Response& response, const SignedIn& session
             if (stream->first) return send(event("settings", *std::exchange(stream->first, nullptr)));
             if (mEvents.closed()) return end({});
             if (mEvents.displaced(stream->ticket)) return end(event("displaced", displacedJson()));
+            if (const auto why = mEvents.refusal(stream->ticket))
+                return end(event("refused", dumpJson(Json{{"message", *why}})));
             if (!mSessions.alive(stream->token, Clock::now())) return end(event("ended", "{}"));
             // A page that went away gives its place up now, not at the next comment.
             if (!sink.is_writable()) return false;

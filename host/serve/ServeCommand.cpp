@@ -103,11 +103,17 @@ void stopServer(WebServer& server, const std::atomic<bool>& ended) {
 void watchStore(StoreWatch& watch, SettingsService& settings, LiveEvents& events, WebServer& server,
                 const std::atomic<bool>& ended) {
     std::shared_ptr<const std::string> published;
+    bool told = false;  // that the store is no longer served
     while (!ended.load()) {
         try {
             const std::shared_ptr<const std::string> page = settings.refresh();
             if (!published || *page != *published) events.publish(page);
             published = page;
+        } catch (const StoreReplaced& replaced) {
+            // The open pages would show as live what is no longer served. Said once.
+            events.refuseAll(replaced.what());
+            if (!told) sayOnStandardError(std::string(replaced.what()) + '\n');
+            told = true;
         } catch (...) {
             std::ostringstream report;
             reportCurrentException(report);

@@ -94,6 +94,7 @@ std::shared_ptr<const std::string> SettingsService::shownPageData() {
 
 std::shared_ptr<const std::string> SettingsService::refresh() {
     const std::lock_guard<std::mutex> lock(mMutex);
+    mStoreFile.require();
     // The versions first and the values after, in one state of the store: a version never
     // comes from a later state than its value.
     StoreTransaction snapshot(mStore, StoreTransaction::Kind::Reading);

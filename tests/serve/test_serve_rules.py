@@ -154,6 +154,14 @@ class LiveStreams(ServerTest):
         self.assert_live(other_streams, "the other session's streams stay")
 
 
+    def test_a_sessions_newest_stream_takes_its_oldests_place_when_the_server_has_no_other(self):
+        first, second = self.server.login(), self.server.login()
+        firsts = self.open_streams(first, STREAMS_PER_SESSION)
+        self.open_streams(second, STREAMS_IN_ALL - STREAMS_PER_SESSION)
+        newest = self.open_streams(first, 1)[0]
+        self.assertEqual(newest.status, 200)
+        self.assertEqual([firsts[0].next_event()[0], firsts[0].next_event()[0]], ["settings", "displaced"])
+
     def test_a_page_that_went_away_gives_its_stream_up_at_once(self):
         sessions = [self.server.login(), self.server.login()]
         streams = [stream for session in sessions for stream in self.open_streams(session, STREAMS_PER_SESSION)]
@@ -278,6 +286,21 @@ class StoreReplaced(ServerTest):
         self.assert_refused(self.server.signed(session, "POST", "/api/save", {"edits": [
             {"name": "text446", "value": "over the other program's", "version": version}]}))
         self.assertEqual(stored_value(self.server.store, "text447")[0], "from another program")
+
+    def test_open_pages_stop_following_a_store_no_longer_served_and_say_why(self):
+        session = self.server.login()
+        stream = EventStream(self.server, session)
+        self.addCleanup(stream.close)
+        self.assertEqual(stream.next_event()[0], "settings")
+        os.remove(self.server.store + "-shm")
+        self.assertEqual(run_host(self.server.store, "set", "text446=not seen through the old index")[0], 0)
+        kind, data = stream.next_event()
+        self.assertEqual(kind, "refused")
+        self.assertIn("restart", data["message"])
+        self.assertIsNone(stream.next_event(), "the stream ends")
+        late = EventStream(self.server, session)
+        self.addCleanup(late.close)
+        self.assertEqual(late.status, 503)
 
     def test_a_save_into_a_store_given_a_second_name_is_refused(self):
         # Through a second name another program would keep a log of its own.

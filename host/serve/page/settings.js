@@ -417,11 +417,14 @@ function listen() {
     source.close();
     sessionEnded();
   });
-  // Newer pages of this browser took this page's place: it stays as it is, not live.
-  source.addEventListener("displaced", (event) => {
-    source.close();
-    live.textContent = JSON.parse(event.data).message;
-  });
+  // Newer pages of this browser took this page's place, or the store can no longer be
+  // served: the page stays as it is, not live, and says why.
+  for (const kind of ["displaced", "refused"]) {
+    source.addEventListener(kind, (event) => {
+      source.close();
+      live.textContent = JSON.parse(event.data).message;
+    });
+  }
   source.addEventListener("error", guarded(async () => {
     live.textContent = "not live, reconnecting…";
     if (source.readyState !== EventSource.CLOSED) return;
