@@ -108,9 +108,10 @@ SaveOutcome SettingsService::save(const std::vector<Edit>& edits, const std::str
     const std::lock_guard<std::mutex> lock(mMutex);
     kez::ctlrsvc::persistlib::setChangeCommand(command);
     // The write lock is taken at once, so nothing changes between the versions' check and
-    // the writes, and the store file is looked at under it. The versions then include this
-    // transaction's records: where it does not commit, they are forgotten, since its ids will
-    // be given again.
+    // the writes, and the store file is looked at under it, and before it: a log put in place
+    // of ours fails the transaction's start. The versions then include this transaction's
+    // records: where it does not commit, they are forgotten, since its ids will be given again.
+    mStoreFile.require();
     StoreTransaction transaction(mStore);
     mStoreFile.require();
     struct Forgotten {
@@ -166,6 +167,7 @@ Json SettingsService::history() {
 UndoOutcome SettingsService::undo(std::int64_t through, std::int64_t newestSeen, const std::string& command) {
     const std::lock_guard<std::mutex> lock(mMutex);
     kez::ctlrsvc::persistlib::setChangeCommand(command);
+    mStoreFile.require();
     StoreTransaction transaction(mStore);
     mStoreFile.require();
     kez::ctlrsvc::persistlib::StoreBackend& store = recorded();

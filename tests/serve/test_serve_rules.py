@@ -273,6 +273,12 @@ class StoreReplaced(ServerTest):
     def test_a_save_after_its_log_was_removed_is_refused(self):
         self.assert_save_refused_after(os.remove)
 
+    def test_a_save_after_another_program_wrote_into_a_new_log_is_refused(self):
+        def remove_and_write(log):
+            os.remove(log)
+            self.assertEqual(run_host(self.server.store, "set", "text447=into a new log")[0], 0)
+        self.assert_save_refused_after(remove_and_write)
+
     def test_a_save_after_its_log_was_moved_away_and_copied_back_is_refused(self):
         self.assert_save_refused_after(lambda log: (os.rename(log, log + ".away"), shutil.copyfile(log + ".away", log)))
 
