@@ -13,7 +13,7 @@ namespace {
 
 // Changes read at once: a history of any length is shown in pages of this many, so that what
 // the command holds does not grow with it.
-constexpr std::size_t kPage = 1024;
+constexpr std::size_t kPage = 64;
 
 }  // namespace
 
