@@ -5,6 +5,7 @@
 
 #include "ChangeOutput.h"
 #include "RecordedReader.h"
+#include "StandardOutput.h"
 #include "persist/PersistControl.h"
 
 namespace cs2host {
@@ -27,7 +28,8 @@ ExitCode showHistory(Session& session, StagingStore& staging) {
         query.limit = left == 0 ? kPage : std::min(left, kPage);
         const auto page = kez::ctlrsvc::persistlib::readHistory(staging.beneath(), query);
         for (const auto& change : page) session.out << historyEntry(reader, change, session.request.json);
-        if (page.size() < query.limit || page.size() == left) break;
+        // Output lost (a full disk, a closed pipe) loses the rest too: the host says so.
+        if (StandardOutput::lost(session.out) || page.size() < query.limit || page.size() == left) break;
         if (left != 0) left -= page.size();
         query.beforeId = page.back().id;
     }

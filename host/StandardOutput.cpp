@@ -42,6 +42,11 @@ int StandardOutput::errorOf(std::ostream& out) {
     return out.flush() ? 0 : errno;
 }
 
+bool StandardOutput::lost(std::ostream& out) {
+    if (auto* own = dynamic_cast<StandardOutput*>(out.rdbuf())) return own->mError != 0;
+    return !out;
+}
+
 std::string StandardOutput::cannotWrite(int error) {
     return std::string("cannot write to standard output (") + std::strerror(error) + ")";
 }

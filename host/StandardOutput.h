@@ -20,6 +20,9 @@ public:
     // The errno of the first write to out that failed, or 0, once out is flushed; for a
     // stream of another buffer, errno after a failed flush.
     static int errorOf(std::ostream& out);
+    // Whether a write to out has failed already, without writing what is buffered: what
+    // follows would be lost too.
+    static bool lost(std::ostream& out);
     // What the host says where its output was lost to the write error error.
     static std::string cannotWrite(int error);
 
