@@ -41,7 +41,7 @@ public:
     std::shared_ptr<const std::string> refusal(Ticket ticket);
 
     // The newest publication when it is newer than seen (which it then becomes), else null
-    // once timeout has passed, the events are closed or the stream was displaced.
+    // once timeout has passed, the events are closed or the stream was displaced or refused.
     std::shared_ptr<const std::string> next(Ticket ticket, std::uint64_t& seen, std::chrono::milliseconds timeout);
     // The number of the newest publication, which a stream that starts from the data of now
     // takes for the one it has seen.
