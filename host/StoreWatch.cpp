@@ -3,7 +3,6 @@
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/signalfd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,10 +49,9 @@ void stopAtOnce(int) { ::_exit(Success); }
 StoreWatch::StoreWatch(const std::string& storePath) : mNextLookMs(kSlowLookMs) {
     const std::string file = resolved(storePath);
     mFile = file;
-    struct stat status {};
-    if (::stat(file.c_str(), &status) != 0) fail("examine the store");
-    mDevice = status.st_dev;
-    mInode = status.st_ino;
+    const auto store = FileIdentity::of(file);
+    if (!store) fail("examine the store");
+    mStore = *store;
     const std::size_t slash = file.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
     const std::string name = file.substr(slash == std::string::npos ? 0 : slash + 1);
@@ -94,19 +92,9 @@ void StoreWatch::letStopsThrough(bool through) {
     pthread_sigmask(through ? SIG_UNBLOCK : SIG_BLOCK, &mSignalSet, nullptr);
 }
 
-void StoreWatch::noteIndex() {
-    struct stat status {};
-    mIndexNoted = ::stat(mIndex.c_str(), &status) == 0;
-    mIndexDevice = status.st_dev;
-    mIndexInode = status.st_ino;
-}
+void StoreWatch::noteIndex() { mIndexNoted = FileIdentity::of(mIndex); }
 
-bool StoreWatch::storeReplaced() const {
-    struct stat status {};
-    if (::stat(mFile.c_str(), &status) != 0 || status.st_dev != mDevice || status.st_ino != mInode) return true;
-    return mIndexNoted &&
-           (::stat(mIndex.c_str(), &status) != 0 || status.st_dev != mIndexDevice || status.st_ino != mIndexInode);
-}
+bool StoreWatch::storeReplaced() const { return !mStore.isAt(mFile) || (mIndexNoted && !mIndexNoted->isAt(mIndex)); }
 
 void StoreWatch::watchLog() { mLogWatch = ::inotify_add_watch(mInotify, mLog.c_str(), IN_MODIFY); }
 

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "FileIdentity.h"
+
 namespace cs2host {
 
 class StoreWatch {
@@ -57,15 +59,12 @@ private:
     std::optional<Wake> eventsOfStore();
 
     std::string mFile;
-    dev_t mDevice = 0;
-    ino_t mInode = 0;
+    FileIdentity mStore;
     std::string mLog;
     std::string mLogName;
     std::string mIndexName;
     std::string mIndex;
-    dev_t mIndexDevice = 0;
-    ino_t mIndexInode = 0;
-    bool mIndexNoted = false;
+    std::optional<FileIdentity> mIndexNoted;
     sigset_t mSignalSet;
     sigset_t mBlockedBefore;
     static constexpr std::size_t kStops = 2;  // SIGINT and SIGTERM

@@ -1,7 +1,5 @@
 #include "host/serve/StoreFile.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -17,34 +15,24 @@ StoreReplaced::StoreReplaced()
           "cs2-host serve opened it: restart serve to serve the store at its path now (nothing was written)") {}
 
 StoreFile::StoreFile(std::string path) : mPath(std::move(path)), mLog(beside("-wal")), mIndex(beside("-shm")) {
-    if (!identify(mPath, mStore))
+    const auto store = FileIdentity::of(mPath);
+    if (!store)
         throw HostError(Failure, "cannot examine the store " + quoted(mPath) + " (" + std::strerror(errno) + ")");
-}
-
-bool StoreFile::identify(const std::string& path, Identity& identity) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return false;
-    identity = Identity{status.st_dev, status.st_ino, status.st_nlink};
-    return true;
+    mStore = *store;
 }
 
 StoreFile::Beside StoreFile::beside(const std::string& suffix) const {
     Beside file;
     std::error_code unresolved;
     file.path = std::filesystem::canonical(mPath, unresolved).string() + suffix;
-    file.present = !unresolved && identify(file.path, file.identity);
+    if (!unresolved) file.identity = FileIdentity::of(file.path);
     return file;
 }
 
-bool StoreFile::Beside::stillThere() const {
-    Identity now;
-    return !present || (identify(path, now) && now.sameFile(identity));
-}
-
 void StoreFile::require() const {
-    Identity now;
+    const auto now = FileIdentity::of(mPath);
     // A second name has a log of its own, which a writer through it would keep apart from ours.
-    if (!identify(mPath, now) || !now.sameFile(mStore) || now.links > 1) throw StoreReplaced();
+    if (!now || !now->sameFileAs(mStore) || now->links > 1) throw StoreReplaced();
     if (!mLog.stillThere() || !mIndex.stillThere()) throw StoreReplaced();
 }
 

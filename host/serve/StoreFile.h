@@ -4,10 +4,11 @@
 // one reads again, or that overwrite another program's. Immutable once made; thread-safe.
 #pragma once
 
-#include <sys/types.h>
-
+#include <optional>
 #include <stdexcept>
 #include <string>
+
+#include "host/FileIdentity.h"
 
 namespace cs2host::serve {
 
@@ -29,27 +30,17 @@ public:
     void require() const;
 
 private:
-    struct Identity {
-        dev_t device = 0;
-        ino_t inode = 0;
-        nlink_t links = 0;
-        bool sameFile(const Identity& other) const { return device == other.device && inode == other.inode; }
-    };
-    // The identity of the file at path; false where there is none.
-    static bool identify(const std::string& path, Identity& identity);
-
     // A file beside the store that SQLite keeps open while serve has the store open (links
-    // resolved, as SQLite finds it), and whether it was there when serve began.
+    // resolved, as SQLite finds it), where it was there when serve began.
     struct Beside {
         std::string path;
-        Identity identity;
-        bool present = false;
-        bool stillThere() const;
+        std::optional<FileIdentity> identity;
+        bool stillThere() const { return !identity || identity->isAt(path); }
     };
     Beside beside(const std::string& suffix) const;
 
     const std::string mPath;
-    Identity mStore;
+    FileIdentity mStore;
     Beside mLog;
     Beside mIndex;
 };
