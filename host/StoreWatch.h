@@ -13,11 +13,13 @@
 #include <optional>
 #include <string>
 
-#include "FileIdentity.h"
+#include "persist/StoreFiles.h"
 
 namespace cs2host {
 
 class StoreWatch {
+    using FileIdentity = kez::ctlrsvc::persistlib::FileIdentity;
+
 public:
     // LogMade: the store's log or its index was made, so that a reader that found them
     // missing, and so read a private copy of the store, now reads the store itself when it

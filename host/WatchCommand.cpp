@@ -51,6 +51,8 @@ ExitCode watchChanges(Session& session, StagingStore& staging) {
     if (session.request.once) query.limit = 1;
     RecordedReader reader(session.access, staging);
     for (;;) {
+        // Before the store's own look at its files, which would read a store put in its place.
+        requireSameStore();
         const auto changes = readHistory(staging.beneath(), query);
         if (!changes.empty()) {
             int error = 0;
@@ -65,7 +67,6 @@ ExitCode watchChanges(Session& session, StagingStore& staging) {
             if (error != 0) return error == EPIPE ? ClosedPipe : Success;
             if (session.request.once) return Success;
         }
-        requireSameStore();
         if (changes.empty() && newestId(staging.beneath()) < query.afterId)
             throw HostError(Failure,
                             "the store's history went back to an older state while it was watched "

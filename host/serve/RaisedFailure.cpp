@@ -5,8 +5,8 @@
 #include "host/ExitCode.h"
 #include "host/Failures.h"
 #include "host/serve/MessageLine.h"
-#include "host/serve/StoreFile.h"
 #include "persist/StoreError.h"
+#include "persist/StoreFiles.h"
 
 namespace cs2host::serve {
 
@@ -30,7 +30,7 @@ RaisedFailure failureOf(std::exception_ptr raised) {
     } catch (const HostError& refused) {
         const bool usage = refused.code() == Usage;
         return {usage ? 400 : 500, refused.what(), true, usage};
-    } catch (const StoreReplaced& replaced) {
+    } catch (const kez::ctlrsvc::persistlib::StoreFilesChanged& replaced) {
         return {503, replaced.what(), true, true};
     } catch (const kez::ctlrsvc::persistlib::StoreError&) {
         return {500, raisedText(), true, false};

@@ -20,6 +20,7 @@
 #include "host/serve/PasswordFile.h"
 #include "host/serve/SettingsService.h"
 #include "host/serve/WebServer.h"
+#include "persist/StoreFiles.h"
 
 namespace cs2host::serve {
 
@@ -109,7 +110,7 @@ void watchStore(StoreWatch& watch, SettingsService& settings, LiveEvents& events
             const std::shared_ptr<const std::string> page = settings.refresh();
             if (!published || *page != *published) events.publish(page);
             published = page;
-        } catch (const StoreReplaced& replaced) {
+        } catch (const kez::ctlrsvc::persistlib::StoreFilesChanged& replaced) {
             // The open pages would show as live what is no longer served. Said once.
             events.refuseAll(replaced.what());
             if (!told) sayOnStandardError(std::string(replaced.what()) + '\n');

@@ -147,6 +147,7 @@ SaveOutcome SettingsService::save(const std::vector<Edit>& edits, const std::str
 
 Json SettingsService::history() {
     const std::lock_guard<std::mutex> lock(mMutex);
+    mStoreFile.require();
     StoreTransaction snapshot(mStore, StoreTransaction::Kind::Reading);
     mStoreFile.require();
     HistoryQuery query;

@@ -10,12 +10,12 @@
 namespace cs2host::serve {
 
 StoreReplaced::StoreReplaced()
-    : std::runtime_error(
+    : StoreFilesChanged(
           "the store, its write-ahead log or the log's index was removed, replaced or given a second name after "
           "cs2-host serve opened it: restart serve to serve the store at its path now (nothing was written)") {}
 
 StoreFile::StoreFile(std::string path) : mPath(std::move(path)), mLog(beside("-wal")), mIndex(beside("-shm")) {
-    const auto store = FileIdentity::of(mPath);
+    const auto store = kez::ctlrsvc::persistlib::FileIdentity::of(mPath);
     if (!store)
         throw HostError(Failure, "cannot examine the store " + quoted(mPath) + " (" + std::strerror(errno) + ")");
     mStore = *store;
@@ -30,7 +30,7 @@ StoreFile::Beside StoreFile::beside(const std::string& suffix) const {
 }
 
 void StoreFile::require() const {
-    const auto now = FileIdentity::of(mPath);
+    const auto now = kez::ctlrsvc::persistlib::FileIdentity::of(mPath);
     // A second name has a log of its own, which a writer through it would keep apart from ours.
     if (!now || !now->sameFileAs(mStore) || now->links > 1) throw StoreReplaced();
     if (!mLog.stillThere() || !mIndex.stillThere()) throw StoreReplaced();

@@ -5,15 +5,15 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 
-#include "host/FileIdentity.h"
+#include "persist/StoreFiles.h"
 
 namespace cs2host::serve {
 
 // The store's path no longer leads to the files serve opened; what() says to restart serve.
-class StoreReplaced : public std::runtime_error {
+// The store's own look before each transaction raises its base where that comes first.
+class StoreReplaced : public kez::ctlrsvc::persistlib::StoreFilesChanged {
 public:
     StoreReplaced();
 };
@@ -32,6 +32,7 @@ public:
 private:
     // A file beside the store that SQLite keeps open while serve has the store open (links
     // resolved, as SQLite finds it), where it was there when serve began.
+    using FileIdentity = kez::ctlrsvc::persistlib::FileIdentity;
     struct Beside {
         std::string path;
         std::optional<FileIdentity> identity;
@@ -40,7 +41,7 @@ private:
     Beside beside(const std::string& suffix) const;
 
     const std::string mPath;
-    FileIdentity mStore;
+    kez::ctlrsvc::persistlib::FileIdentity mStore;
     Beside mLog;
     Beside mIndex;
 };

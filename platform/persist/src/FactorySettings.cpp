@@ -68,18 +68,6 @@ const ShownValue& shownFactoryValue(std::int32_t id) {
     throw StoreError("persist: attribute " + std::to_string(id) + " has no factory value");
 }
 
-void fillWithFactorySettings(StoreBackend& store) {
-    const FactoryNode& node = factorySettings();
-    NodeKey key = store.rootKey();
-    for (const std::int32_t id : node.path) key = store.child(key, id);
-    for (const FactoryAttribute& attribute : node.attributes) {
-        if (const auto* text = std::get_if<std::string>(&attribute.value)) store.setString(key, attribute.id, *text);
-        if (const auto* flag = std::get_if<bool>(&attribute.value)) store.setBool(key, attribute.id, *flag);
-        if (const auto* record = std::get_if<RemAttributeValue>(&attribute.value))
-            store.setRecord(key, attribute.id, *record);
-    }
-}
-
 std::shared_ptr<StoreBackend> memoryStoreWithFactorySettings() {
     auto store = std::make_shared<MemoryBackend>();
     fillWithFactorySettings(*store);

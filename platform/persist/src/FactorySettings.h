@@ -29,7 +29,19 @@ struct FactoryNode {
 
 const FactoryNode& factorySettings();
 
-// Writes the factory settings into store, making the node path where it is absent.
-void fillWithFactorySettings(StoreBackend& store);
+// Writes the factory settings into store (a backend, or one opening of a store in a file),
+// making the node path where it is absent.
+template <class Store>
+void fillWithFactorySettings(Store& store) {
+    const FactoryNode& node = factorySettings();
+    NodeKey key = store.rootKey();
+    for (const std::int32_t id : node.path) key = store.child(key, id);
+    for (const FactoryAttribute& attribute : node.attributes) {
+        if (const auto* text = std::get_if<std::string>(&attribute.value)) store.setString(key, attribute.id, *text);
+        if (const auto* flag = std::get_if<bool>(&attribute.value)) store.setBool(key, attribute.id, *flag);
+        if (const auto* record = std::get_if<RemAttributeValue>(&attribute.value))
+            store.setRecord(key, attribute.id, *record);
+    }
+}
 
 }  // namespace kez::ctlrsvc::persistlib

@@ -1,397 +1,131 @@
 #include "persist/src/SqliteBackend.h"
 
-#include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <filesystem>
-#include <limits>
-#include <memory>
-
-#include "persist/src/FactorySettings.h"
-#include "persist/src/SqliteSchema.h"
-#include "persist/src/SqliteStatements.h"
-#include "persist/src/SqliteTreeCheck.h"
-#include "persist/src/StoreMessages.h"
-
 namespace kez::ctlrsvc::persistlib {
 
 namespace {
 
-using sqlitestatements::kKindFlag;
-using sqlitestatements::kKindRecord;
-using sqlitestatements::kKindText;
-
-constexpr std::int64_t kInt32Least = std::numeric_limits<std::int32_t>::min();
-constexpr std::int64_t kInt32Most = std::numeric_limits<std::int32_t>::max();
-
-// Which parts each kind keeps, and the numbers its number part may hold.
-constexpr KindDescription kKinds[] = {
-    {kKindText, kTextKind, true, false, 0, 0, false},
-    {kKindFlag, kFlagKind, false, true, 0, 1, false},
-    {kKindRecord, kRecordKind, true, true, kInt32Least, kInt32Most, true},
-};
-constexpr std::size_t kTextIndex = 0;
-constexpr std::size_t kFlagIndex = 1;
-constexpr std::size_t kRecordIndex = 2;
-
-const char* describedKind(const std::string& column) {
-    for (const KindDescription& kind : kKinds)
-        if (column == kind.column) return kind.described;
-    return "a value of unknown kind";
-}
-
-constexpr const char* kMissingNodeName = "the settings node (missing from the store)";
-
-constexpr const char* kLinksUnsafeToWrite = "which SQLite cannot keep safe while writing";
-constexpr const char* kLinksHideTheLog =
-    "and keeps a write-ahead log beside another of them: a read through this one would miss what the log holds";
-
-// Where a store opened for reading lacks a node, its key: a node without attributes.
-constexpr NodeKey kMissingNode = 0;
-
-// What every opening checks: the store's schema, and that its tables can be looked up in.
-// In one read transaction: the checks judge one state of the file, and take its locks once
-// rather than once a statement. Closing the connection ends a transaction a refusal left open.
-void checkAll(SqliteConnection& connection) {
-    connection.execute(sqlitestatements::kBeginRead);
-    sqliteschema::checkStore(connection);
-    sqliteschema::checkTrees(connection);
-    connection.execute(sqlitestatements::kCommit);
-}
+constexpr const char* kNothingWritten = ": nothing was written; open the store anew (restart this program)";
+constexpr const char* kUnfoldedWrites =
+    ", and this program's last writes are in its own log, which another program's log has replaced: they cannot "
+    "be put beside that program's writes; nothing was written. Restart this program";
+constexpr const char* kOtherKeys =
+    " and the store now there keeps the settings under other keys; nothing was written. Restart this program";
 
 }  // namespace
 
-SqliteBackend::NewFileGuard::NewFileGuard(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0 && errno == ENOENT) mPath = path;
-}
-
-SqliteBackend::NewFileGuard::~NewFileGuard() {
-    struct stat status {};
-    if (!mPath.empty() && ::stat(mPath.c_str(), &status) == 0 && status.st_size == 0) ::unlink(mPath.c_str());
-}
-
-// A journal to roll back or a log to read changes the file as SQLite opens it, and so does a
-// writer's change-over to a log, so what the file is shows first on a private copy. A reader
-// goes on reading the copy; a writer, once the copy passed, lets SQLite do the same to the
-// file itself.
-SqliteBackend::Opened SqliteBackend::openPending(const StoreFile& file, const std::string& path, StoreAccess access) {
-    auto copy = std::make_unique<SqlitePrivateCopy>(file.real, path);
-    auto trial = std::make_unique<SqliteConnection>(copy->file(), SqliteConnection::Access::Writing, path);
-    // Only a store whose making was cut short rolls back to nothing: to no byte at all.
-    std::error_code unknown;
-    const bool nothing = sqliteschema::holdsNothing(*trial);  // the first read rolls back
-    const bool empty = nothing && std::filesystem::file_size(copy->file(), unknown) == 0;
-    if (!empty) checkAll(*trial);
-    // What the writer then does to the file itself, the copy shows first it can do.
-    if (!empty && access == StoreAccess::Writing) {
-        sqliteschema::bringUpToDate(*trial);
-        sqliteschema::useWriteAheadLog(*trial);
-    }
-    copy->unlinkOpened();
-    if (access == StoreAccess::Writing) return openFile(path, empty ? StoreFileState::Empty : StoreFileState::Store);
-    if (empty) throw NoStore(storeNamed(path) + " does not exist yet");
-    return Opened{std::move(copy), std::move(trial)};
-}
-
-// The writing connection to the store at path, once everything that can be told without
-// writing says it is a store.
-SqliteBackend::Opened SqliteBackend::openFile(const std::string& path, StoreFileState state) {
-    return Opened{nullptr, std::make_unique<SqliteConnection>(plainFileName(path),
-                                                              state == StoreFileState::Missing
-                                                                  ? SqliteConnection::Access::Creating
-                                                                  : SqliteConnection::Access::Writing,
-                                                              path)};
-}
-
-// A connection that only reads the store at path, checked. Where it fails because another
-// program changed what lies at the path after it was examined as found (a writer that now
-// keeps the store with a log, say), the store is examined anew.
-std::unique_ptr<SqliteConnection> SqliteBackend::checkedReader(const std::string& path, const StoreFile& found) {
-    try {
-        auto reader = std::make_unique<SqliteConnection>(plainFileName(path), SqliteConnection::Access::Reading, path);
-        checkAll(*reader);
-        return reader;
-    } catch (const StoreError&) {
-        if (inspectStoreFile(path) != found) throw StoreChanged(storeNamed(path) + " changed while it was examined");
-        throw;
-    }
-}
-
-SqliteBackend::Opened SqliteBackend::open(const std::string& path, StoreAccess access) {
-    constexpr int kLooks = 5;
-    for (int look = 1;; ++look) {
-        try {
-            return openAsFound(path, access);
-        } catch (const StoreChanged&) {
-            if (look == kLooks) throw;
-        } catch (const StoreNeedsRollback&) {
-            // A writer was killed after the file was examined: its journal is judged anew.
-            if (look == kLooks) throw;
-        }
-    }
-}
-
-SqliteBackend::Opened SqliteBackend::openAsFound(const std::string& path, StoreAccess access) {
-    const StoreFile file = inspectStoreFile(path);
-    // Each name of a file has a journal and a log of its own: a write through one name cannot
-    // see a write cut short through another, and would be rolled back by its journal later;
-    // a read through a name without the log does not see the writes the log holds.
-    if (file.links > 1 && (access == StoreAccess::Writing || file.logMissing()))
-        throw StoreError(storeNamed(path) + " has " + std::to_string(file.links) + " names (hard links), " +
-                         (access == StoreAccess::Writing ? kLinksUnsafeToWrite : kLinksHideTheLog) +
-                         "; keep one name (a copy of the file makes a store of its own)");
-    // A writer changes a store kept with a rollback journal over to a log, and one of an older
-    // schema over to the newest, which changes the file: that it can shows first on a copy.
-    const bool changesOver = access == StoreAccess::Writing && file.state == StoreFileState::Store &&
-                             (!file.logged || file.version != static_cast<std::uint32_t>(sqliteschema::kVersion));
-    if (file.state == StoreFileState::Pending || changesOver) return openPending(file, path, access);
-    if (access == StoreAccess::Writing) {
-        // Before SQLite may write anything, a connection that only reads judges the store.
-        if (file.state == StoreFileState::Store) checkedReader(path, file);
-        return openFile(path, file.state);
-    }
-    if (file.state != StoreFileState::Store) throw NoStore(storeNamed(path) + " does not exist yet");
-    return Opened{nullptr, checkedReader(path, file)};
-}
-
 SqliteBackend::SqliteBackend(const std::string& path, StoreAccess access)
-    : mNewFile(path),
-      mOpened(open(path, access)),
-      mConnection(*mOpened.connection),
-      mWriting(access == StoreAccess::Writing),
-      // A writer looks again at what it opened: another program may have put a file there since.
-      mCreated(mWriting && sqliteschema::openOrBeginCreation(mConnection)),
-      mSelectChild(mConnection, sqlitestatements::kSelectChild),
-      mInsertChild(mConnection, sqlitestatements::kInsertChild),
-      mSelectAttribute(mConnection, sqlitestatements::kSelectAttribute),
-      mWriteAttribute(mConnection, sqlitestatements::kWriteAttribute),
-      mBegin(mConnection, sqlitestatements::kBeginWrite),
-      mBeginRead(mConnection, sqlitestatements::kBeginRead),
-      mCommit(mConnection, sqlitestatements::kCommit),
-      mRollback(mConnection, sqlitestatements::kRollback),
-      mSelectSchemaCookie(mConnection, sqlitestatements::kSelectSchemaCookie),
-      mSelectSchemaVersion(mConnection, sqlitestatements::kSelectSchemaVersion),
-      mSelectApplicationId(mConnection, sqlitestatements::kSelectApplicationId) {
-    if (!mWriting) return;
-    // Made with a rollback journal, so that the file holds all of a new store.
-    if (mCreated) {
-        fillWithFactorySettings(*this);
-        sqliteschema::finishCreation(mConnection);
-    } else {
-        sqliteschema::bringUpToDate(mConnection);
+    : mPath(path),
+      mAccess(access),
+      mSession(std::make_unique<SqliteSession>(path, access)),
+      mFiles(path),
+      mCreated(mSession->created()) {}
+
+SqliteSession& SqliteBackend::session() {
+    if (mSession->inTransaction()) return *mSession;
+    const StoreFiles::Change change = mFiles.look();
+    if (change != StoreFiles::Change::None) openAnew(change);
+    return *mSession;
+}
+
+void SqliteBackend::openAnew(StoreFiles::Change change) {
+    using Change = StoreFiles::Change;
+    if (change == Change::StoreRemoved || (change == Change::SecondName && mAccess == StoreAccess::Writing))
+        throw StoreFilesChanged(mFiles.described(change) + kNothingWritten);
+    if (mAccess == StoreAccess::Writing) {
+        // This program's acknowledged writes may still be in its log only. Where no other log
+        // took the place of that one, they are folded into the file it opened, which nobody
+        // else has written through another log; where one did, they can be left only if the
+        // file holds them already.
+        if (change != Change::LogReplaced)
+            mSession->foldLogWhole();
+        else if (!mSession->logFolded())
+            throw StoreFilesChanged(mFiles.described(change) + kUnfoldedWrites);
     }
-    sqliteschema::useWriteAheadLog(mConnection);
-    mMarks = marks();
-    mLookedAtVersion = dataVersion();
-    mNewFile.keep();
-}
-
-SqliteBackend::Marks SqliteBackend::marks() {
-    const auto valueOf = [this](SqliteStatement& pragma) {
-        SqliteStatement::Run run = pragma.run();
-        if (!run.next()) throw StoreError(storeNamed(path()) + " shows no schema version");
-        return run.integer(0);
-    };
-    return Marks{valueOf(mSelectSchemaCookie), valueOf(mSelectSchemaVersion), valueOf(mSelectApplicationId)};
-}
-
-unsigned int SqliteBackend::dataVersion() {
-    unsigned int version = 0;
-    const int code = sqlite3_file_control(mConnection.handle(), "main", SQLITE_FCNTL_DATA_VERSION, &version);
-    if (code != SQLITE_OK) mConnection.raise(code, "reading the data version");
-    return version;
-}
-
-void SqliteBackend::lookAgain() {
-    // Unchanged since the last look or this connection's own last commit: nobody else wrote.
-    const unsigned int version = dataVersion();
-    if (version == mLookedAtVersion) return;
-    const Marks now = marks();
-    if (now != mMarks) {
-        sqliteschema::checkStore(mConnection);
-        mMarks = now;
-    }
-    mLookedAtVersion = version;
-}
-
-void SqliteBackend::commitLookedAt() {
-    // A transaction that only read may have seen another program's changes, unlooked at.
-    const bool lookedAt = dataVersion() == mLookedAtVersion;
-    mCommit.execute();
-    if (lookedAt) mLookedAtVersion = dataVersion();
-}
-
-template <class Write>
-void SqliteBackend::writeLookedAt(Write write) {
-    if (sqlite3_get_autocommit(mConnection.handle()) == 0) return write();
-    mBegin.execute();
-    try {
-        lookAgain();
-        write();
-        commitLookedAt();
-    } catch (...) {
-        try {
-            mRollback.execute();
-        } catch (const StoreError&) {
-            // The failure already ended the transaction.
-        }
-        throw;
-    }
-}
-
-template <class Text, class Number, class TypeCode>
-void SqliteBackend::writeAttribute(NodeKey node, std::int32_t id, const char* kind, const Text& text,
-                                   const Number& number, const TypeCode& typeCode) {
-    // A store being made is filled before it is marked with its version: its factory
-    // settings are where the history starts, not a change.
-    if (mMarks.schemaVersion != 0 && !history().record(node, id, kind, text, number, typeCode)) return;
-    mWriteAttribute.execute(node, id, kind, text, number, typeCode);
-}
-
-SqliteHistory& SqliteBackend::history() {
-    if (mHistory) return *mHistory;
-    const std::int64_t version = marks().schemaVersion;
-    if (version != sqliteschema::kVersion)
-        throw StoreError(storeNamed(path()) + " keeps no history: it " + sqliteschema::otherVersion(version));
-    mHistory = std::make_unique<SqliteHistory>(mConnection);
-    return *mHistory;
-}
-
-std::vector<Change> SqliteBackend::readHistory(const HistoryQuery& query) {
-    std::lock_guard<std::mutex> lock(mMutex);
-    if (!mHistory && marks().schemaVersion < sqliteschema::kVersion) return {};
-    return history().read(query);
-}
-
-RecordedValue SqliteBackend::readStored(NodeKey node, std::int32_t id) {
-    std::lock_guard<std::mutex> lock(mMutex);
-    if (node == kMissingNode) return {};
-    return history().stored(node, id);
+    auto opened = std::make_unique<SqliteSession>(mPath, mAccess);
+    for (const auto& [key, place] : mChildren)
+        if (opened->child(place.first, place.second) != key)
+            throw StoreFilesChanged(mFiles.described(change) + kOtherKeys);
+    mFiles = StoreFiles(mPath);
+    mSession = std::move(opened);
 }
 
 void SqliteBackend::checkWhole() {
     std::lock_guard<std::mutex> lock(mMutex);
-    sqliteschema::checkPages(mConnection);
+    session().checkWhole();
 }
 
-NodeKey SqliteBackend::rootKey() { return sqliteschema::kRootKey; }
-
-NodeKey SqliteBackend::findChild(NodeKey parent, std::int32_t id, bool& found) {
-    SqliteStatement::Run run = mSelectChild.run(parent, id);
-    found = run.next();
-    return found ? run.integer(0) : 0;
+std::vector<Change> SqliteBackend::readHistory(const HistoryQuery& query) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return session().readHistory(query);
 }
+
+RecordedValue SqliteBackend::readStored(NodeKey node, std::int32_t id) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return session().readStored(node, id);
+}
+
+NodeKey SqliteBackend::rootKey() { return SqliteSession::rootKey(); }
 
 NodeKey SqliteBackend::child(NodeKey parent, std::int32_t id) {
     std::lock_guard<std::mutex> lock(mMutex);
-    bool found = false;
-    const NodeKey existing = findChild(parent, id, found);
-    if (found) return existing;
-    if (!mWriting) return kMissingNode;
-    // Another process may add the same child at the same moment; either insert will do.
-    writeLookedAt([&] { mInsertChild.execute(parent, id); });
-    const NodeKey added = findChild(parent, id, found);
-    if (!found) throw StoreError("persist: store " + path() + " did not keep child " + std::to_string(id));
-    return added;
+    const NodeKey key = session().child(parent, id);
+    mChildren.emplace(key, std::make_pair(parent, id));
+    return key;
 }
 
 bool SqliteBackend::hasAttribute(NodeKey node, std::int32_t id) {
     std::lock_guard<std::mutex> lock(mMutex);
-    if (node == kMissingNode) return false;
-    SqliteStatement::Run run = mSelectAttribute.run(node, id);
-    if (!run.next()) throw noNodeWithKey(node);
-    return !run.isNull(2);
-}
-
-SqliteBackend::Parts SqliteBackend::read(NodeKey node, std::int32_t id, const KindDescription& kind) {
-    std::lock_guard<std::mutex> lock(mMutex);
-    if (node == kMissingNode) throw noAttribute(kMissingNodeName, id);
-    SqliteStatement::Run run = mSelectAttribute.run(node, id);
-    if (!run.next()) throw noNodeWithKey(node);
-    const std::string where = nodeName(run.integer(1) != 0, static_cast<std::int32_t>(run.integer(0)));
-    if (run.isNull(2)) throw noAttribute(where, id);
-    const std::string stored = run.text(2);
-    if (stored != kind.column) throw otherKind(where, id, describedKind(stored), kind.described);
-    // The schema's checks hold for rows this program writes; a file changed by other hands
-    // may hold any type in any column.
-    const auto refuse = [&](const char* part, const std::string& problem) {
-        return unfitPart(where, id, kind.described, std::string(part) + ' ' + problem);
-    };
-    const auto integer = [&](int column, const char* part, std::int64_t least, std::int64_t most) {
-        if (!run.isInteger(column)) throw refuse(part, std::string("is ") + run.typeName(column));
-        const std::int64_t value = run.integer(column);
-        if (value < least || value > most)
-            throw refuse(part,
-                         std::to_string(value) + " is beyond " + std::to_string(least) + ".." + std::to_string(most));
-        return value;
-    };
-    Parts parts{};
-    if (kind.hasText) {
-        if (!run.isText(3)) throw refuse("text", std::string("is ") + run.typeName(3));
-        parts.text = run.text(3);
-    }
-    if (kind.hasNumber) parts.number = integer(4, "number", kind.leastNumber, kind.mostNumber);
-    if (kind.hasTypeCode) parts.typeCode = integer(5, "type code", kInt32Least, kInt32Most);
-    return parts;
+    return session().hasAttribute(node, id);
 }
 
 RemAttributeValue SqliteBackend::getRecord(NodeKey node, std::int32_t id) {
-    Parts parts = read(node, id, kKinds[kRecordIndex]);
-    return RemAttributeValue::stored(static_cast<std::int32_t>(parts.typeCode), static_cast<std::int32_t>(parts.number),
-                                     std::move(parts.text));
+    std::lock_guard<std::mutex> lock(mMutex);
+    return session().getRecord(node, id);
 }
 
-bool SqliteBackend::getBool(NodeKey node, std::int32_t id) { return read(node, id, kKinds[kFlagIndex]).number != 0; }
+bool SqliteBackend::getBool(NodeKey node, std::int32_t id) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return session().getBool(node, id);
+}
 
-std::string SqliteBackend::getString(NodeKey node, std::int32_t id) { return read(node, id, kKinds[kTextIndex]).text; }
+std::string SqliteBackend::getString(NodeKey node, std::int32_t id) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return session().getString(node, id);
+}
 
 void SqliteBackend::setRecord(NodeKey node, std::int32_t id, const RemAttributeValue& record) {
     std::lock_guard<std::mutex> lock(mMutex);
-    writeLookedAt([&] { writeAttribute(node, id, kKindRecord, record.mText, record.mEnumValue, record.mValueType); });
+    session().setRecord(node, id, record);
 }
 
 void SqliteBackend::setString(NodeKey node, std::int32_t id, const std::string& text) {
     std::lock_guard<std::mutex> lock(mMutex);
-    writeLookedAt([&] { writeAttribute(node, id, kKindText, text, nullptr, nullptr); });
+    session().setString(node, id, text);
 }
 
 void SqliteBackend::setBool(NodeKey node, std::int32_t id, bool flag) {
     std::lock_guard<std::mutex> lock(mMutex);
-    writeLookedAt([&] { writeAttribute(node, id, kKindFlag, nullptr, flag ? 1 : 0, nullptr); });
+    session().setBool(node, id, flag);
 }
 
 void SqliteBackend::beginTransaction() {
     std::lock_guard<std::mutex> lock(mMutex);
-    mBegin.execute();
-    try {
-        lookAgain();
-    } catch (...) {
-        mRollback.execute();
-        throw;
-    }
+    session().beginTransaction();
 }
 
 void SqliteBackend::beginReadTransaction() {
     std::lock_guard<std::mutex> lock(mMutex);
-    mBeginRead.execute();
+    session().beginReadTransaction();
 }
 
 void SqliteBackend::commitTransaction() {
     std::lock_guard<std::mutex> lock(mMutex);
-    commitLookedAt();
+    mSession->commitTransaction();
 }
 
 void SqliteBackend::rollbackTransaction() noexcept {
     std::lock_guard<std::mutex> lock(mMutex);
-    try {
-        mRollback.execute();
-    } catch (const StoreError&) {
-        // Nothing was open, or the connection already rolled back on a failure.
-    }
+    mSession->rollbackTransaction();
 }
 
 }  // namespace kez::ctlrsvc::persistlib

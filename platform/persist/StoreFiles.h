@@ -1,0 +1,72 @@
+// The files of a settings store kept in SQLite (the store, its write-ahead log and the log's
+// index), known by device and inode as a program found them, and what became of them since.
+// Every program that keeps a store open looks before each transaction it begins, so that it
+// never writes into a file without a name nor through an index others no longer use. A value.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+#include "KezExport.h"
+#include "persist/StoreError.h"
+
+namespace kez::ctlrsvc::persistlib {
+
+// A file known by its device and inode, and the names it had when it was looked at.
+struct KEZ_EXPORT FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    nlink_t links = 0;
+
+    // The file at path now; nothing where there is none.
+    static std::optional<FileIdentity> of(const std::string& path);
+    bool sameFileAs(const FileIdentity& other) const noexcept { return device == other.device && inode == other.inode; }
+    // Whether path leads to this file now.
+    bool isAt(const std::string& path) const;
+};
+
+// The store's files are no longer those a program opened, and using them as they are now is
+// not safe; what() says what became of them.
+class KEZ_EXPORT StoreFilesChanged : public StoreError {
+public:
+    using StoreError::StoreError;
+};
+
+class KEZ_EXPORT StoreFiles {
+public:
+    // What became of the files since they were noted.
+    enum class Change {
+        None,
+        StoreRemoved,   // no file at the store's path
+        StoreReplaced,  // another file at the store's path
+        SecondName,     // the store got another name (a hard link)
+        LogRemoved,     // the log or its index removed, nothing in its place
+        LogReplaced,    // another log or index in place of the one noted, or one where none was
+    };
+
+    // The files at path now: the store, and the log and index beside the file it leads to.
+    explicit StoreFiles(const std::string& path);
+
+    Change look() const;
+    // What change means for the store at the path, as messages say it.
+    std::string described(Change change) const;
+    const std::string& path() const noexcept { return mPath; }
+
+private:
+    // A file SQLite keeps beside the store, where it was when noted.
+    struct Beside {
+        std::string path;
+        std::optional<FileIdentity> identity;
+    };
+    static Beside beside(const std::string& real, const char* suffix);
+    static Change lookBeside(const Beside& file);
+
+    std::string mPath;
+    std::optional<FileIdentity> mStore;
+    Beside mLog;
+    Beside mIndex;
+};
+
+}  // namespace kez::ctlrsvc::persistlib
