@@ -1,5 +1,7 @@
 #include "persist/src/SqliteBackend.h"
 
+#include "persist/src/SqliteFileCheck.h"
+
 namespace kez::ctlrsvc::persistlib {
 
 namespace {
@@ -11,6 +13,8 @@ constexpr const char* kUnfoldedWrites =
 constexpr const char* kOtherKeys =
     " and the store now there keeps the settings under other keys; nothing was written. Restart this program";
 
+constexpr const char* kNoTransaction = " has no transaction open to commit: opening it anew failed";
+
 }  // namespace
 
 SqliteBackend::SqliteBackend(const std::string& path, StoreAccess access)
@@ -21,9 +25,12 @@ SqliteBackend::SqliteBackend(const std::string& path, StoreAccess access)
       mCreated(mSession->created()) {}
 
 SqliteSession& SqliteBackend::session() {
-    if (mSession->inTransaction()) return *mSession;
-    const StoreFiles::Change change = mFiles.look();
-    if (change != StoreFiles::Change::None) openAnew(change);
+    if (!mSession) {
+        openAnew(mFiles.look());
+    } else if (!mSession->inTransaction()) {
+        const StoreFiles::Change change = mFiles.look();
+        if (change != StoreFiles::Change::None) openAnew(change);
+    }
     return *mSession;
 }
 
@@ -31,7 +38,7 @@ void SqliteBackend::openAnew(StoreFiles::Change change) {
     using Change = StoreFiles::Change;
     if (change == Change::StoreRemoved || (change == Change::SecondName && mAccess == StoreAccess::Writing))
         throw StoreFilesChanged(mFiles.described(change) + kNothingWritten);
-    if (mAccess == StoreAccess::Writing) {
+    if (mSession && mAccess == StoreAccess::Writing) {
         // This program's acknowledged writes may still be in its log only. Where no other log
         // took the place of that one, they are folded into the file it opened, which nobody
         // else has written through another log; where one did, they can be left only if the
@@ -41,12 +48,14 @@ void SqliteBackend::openAnew(StoreFiles::Change change) {
         else if (!mSession->logFolded())
             throw StoreFilesChanged(mFiles.described(change) + kUnfoldedWrites);
     }
-    auto opened = std::make_unique<SqliteSession>(mPath, mAccess);
-    for (const auto& [key, place] : mChildren)
-        if (opened->child(place.first, place.second) != key)
-            throw StoreFilesChanged(mFiles.described(change) + kOtherKeys);
+    // Closed first: SQLite shares one index among the connections of a process to a file, and
+    // a new one would go on with the index that has no name.
+    mSession.reset();
+    mSession = std::make_unique<SqliteSession>(mPath, mAccess);
     mFiles = StoreFiles(mPath);
-    mSession = std::move(opened);
+    for (const auto& [key, place] : mChildren)
+        if (mSession->child(place.first, place.second) != key)
+            throw StoreFilesChanged(mFiles.described(change) + kOtherKeys);
 }
 
 void SqliteBackend::checkWhole() {
@@ -120,12 +129,13 @@ void SqliteBackend::beginReadTransaction() {
 
 void SqliteBackend::commitTransaction() {
     std::lock_guard<std::mutex> lock(mMutex);
+    if (!mSession) throw StoreError(storeNamed(mPath) + kNoTransaction);
     mSession->commitTransaction();
 }
 
 void SqliteBackend::rollbackTransaction() noexcept {
     std::lock_guard<std::mutex> lock(mMutex);
-    mSession->rollbackTransaction();
+    if (mSession) mSession->rollbackTransaction();
 }
 
 }  // namespace kez::ctlrsvc::persistlib

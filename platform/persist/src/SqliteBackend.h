@@ -51,7 +51,8 @@ public:
 
 private:
     // The opening to use now: inside a transaction the one that began it; outside one, looked
-    // at first and opened anew where the files changed. Call under mMutex.
+    // at first and opened anew where the files changed (or the last opening anew failed). Call
+    // under mMutex.
     SqliteSession& session();
     // Opens the store anew after change, or raises StoreFilesChanged where that would lose or
     // mix writes. Call under mMutex, outside a transaction.
@@ -60,8 +61,8 @@ private:
     std::mutex mMutex;
     const std::string mPath;
     const StoreAccess mAccess;
-    std::unique_ptr<SqliteSession> mSession;
-    StoreFiles mFiles;  // as mSession found them
+    std::unique_ptr<SqliteSession> mSession;  // none once opening anew failed
+    StoreFiles mFiles;                        // as mSession found them
     const bool mCreated;
     // Each child key handed out, with its parent and id: a store opened anew must keep them.
     std::map<NodeKey, std::pair<NodeKey, std::int32_t>> mChildren;

@@ -15,6 +15,7 @@
 #include "persist/src/SqliteSchema.h"
 #include "persist/src/SqliteStatements.h"
 #include "persist/src/SqliteTreeCheck.h"
+#include "persist/src/StoreHolders.h"
 #include "persist/src/StoreMessages.h"
 #include "persist/src/WalIndex.h"
 
@@ -47,6 +48,11 @@ const char* describedKind(const std::string& column) {
 
 constexpr const char* kLogNotFolded =
     " lost its write-ahead log, and the writes the log held could not all be put into the file (";
+
+constexpr const char* kLogLostElsewhere = " has lost its write-ahead log or the log's index while ";
+constexpr const char* kLogLostAdvice =
+    " has it open: that program puts what the log held into the file, and makes the log anew, the next time it uses "
+    "the store; nothing was written. Try again then, or end that program first";
 
 constexpr const char* kMissingNodeName = "the settings node (missing from the store)";
 
@@ -149,6 +155,14 @@ SqliteSession::Opened SqliteSession::openAsFound(const std::string& path, StoreA
         throw StoreError(storeNamed(path) + " has " + std::to_string(file.links) + " names (hard links), " +
                          (access == StoreAccess::Writing ? kLinksUnsafeToWrite : kLinksHideTheLog) +
                          "; keep one name (a copy of the file makes a store of its own)");
+    // A program that has the store open through a log or index since removed still has its
+    // last writes there only, and folds them in the next time it uses the store: a log made now
+    // would take writes that its fold then overwrites.
+    if (access == StoreAccess::Writing && file.logged &&
+        (!file.logBeside || !std::filesystem::exists(file.real + "-shm")))
+        if (const auto holder = storeholders::otherHolder(file.real))
+            throw StoreError(storeNamed(path) + kLogLostElsewhere + storeholders::describedProcess(*holder) +
+                             kLogLostAdvice);
     // A writer changes a store kept with a rollback journal over to a log, and one of an older
     // schema over to the newest, which changes the file: that it can shows first on a copy.
     const bool changesOver = access == StoreAccess::Writing && file.state == StoreFileState::Store &&

@@ -1,0 +1,20 @@
+// Which other process has a store kept with a write-ahead log open: every connection to such a
+// store holds SQLite's shared lock on the file for as long as it is open. Told through the
+// kept descriptors (persist/src/KeptFiles.h), so that looking drops no lock of this process.
+// Stateless; any thread.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+namespace kez::ctlrsvc::persistlib::storeholders {
+
+// A process other than this one that has the store file at real open; none where no other has.
+std::optional<pid_t> otherHolder(const std::string& real);
+
+// How messages name a process: "pid 4711 (colourserver)".
+std::string describedProcess(pid_t pid);
+
+}  // namespace kez::ctlrsvc::persistlib::storeholders
