@@ -16,6 +16,7 @@ namespace {
 using kez::ctlrsvc::persistlib::HistoryQuery;
 using kez::ctlrsvc::persistlib::readHistory;
 using kez::ctlrsvc::persistlib::RecordedValue;
+using kez::ctlrsvc::persistlib::StoreFiles;
 using kez::ctlrsvc::persistlib::StoreTransaction;
 
 constexpr std::chrono::seconds kLongestKept{1};
@@ -61,7 +62,7 @@ std::string refusal(RecordedReader& reader, const Setting* setting, const std::s
 
 SettingsService::SettingsService(kez::ctlrsvc::cs2::IRemAccess& access, std::shared_ptr<StagingStore> store,
                                  std::string storePath)
-    : mAccess(access), mStore(std::move(store)), mStorePath(std::move(storePath)), mStoreFile(mStorePath) {}
+    : mAccess(access), mStore(std::move(store)), mStorePath(std::move(storePath)), mPageFiles(mStorePath) {}
 
 void SettingsService::readPage() {
     std::vector<Reading> readings;
@@ -70,6 +71,7 @@ void SettingsService::readPage() {
     mReadAt = Clock::now();
     const std::lock_guard<std::mutex> lock(mPageMutex);
     mPage = std::move(page);
+    mPageFiles = StoreFiles(mStorePath);
 }
 
 void SettingsService::forgetPage() {
@@ -88,18 +90,26 @@ std::shared_ptr<const std::string> SettingsService::pageData() {
 }
 
 std::shared_ptr<const std::string> SettingsService::shownPageData() {
-    mStoreFile.require();
-    return pageData();
+    {
+        const std::lock_guard<std::mutex> lock(mPageMutex);
+        // As telling as the store's own look, without a transaction.
+        if (mPage && mPageFiles.look() == StoreFiles::Change::None) return mPage;
+    }
+    return refresh();
+}
+
+bool SettingsService::filesMoved() {
+    const std::lock_guard<std::mutex> lock(mPageMutex);
+    return mPageFiles.look() != StoreFiles::Change::None;
 }
 
 std::shared_ptr<const std::string> SettingsService::refresh() {
     const std::lock_guard<std::mutex> lock(mMutex);
-    mStoreFile.require();
     // The versions first and the values after, in one state of the store: a version never
     // comes from a later state than its value.
     StoreTransaction snapshot(mStore, StoreTransaction::Kind::Reading);
     const bool newRecords = mVersions.update(recorded());
-    if (newRecords || !keptPage() || Clock::now() - mReadAt >= kLongestKept) readPage();
+    if (newRecords || filesMoved() || !keptPage() || Clock::now() - mReadAt >= kLongestKept) readPage();
     snapshot.commit();
     return keptPage();
 }
@@ -108,12 +118,9 @@ SaveOutcome SettingsService::save(const std::vector<Edit>& edits, const std::str
     const std::lock_guard<std::mutex> lock(mMutex);
     kez::ctlrsvc::persistlib::setChangeCommand(command);
     // The write lock is taken at once, so nothing changes between the versions' check and
-    // the writes, and the store file is looked at under it, and before it: a log put in place
-    // of ours fails the transaction's start. The versions then include this transaction's
+    // the writes; the store looks at its files before it begins. The versions then include this transaction's
     // records: where it does not commit, they are forgotten, since its ids will be given again.
-    mStoreFile.require();
     StoreTransaction transaction(mStore);
-    mStoreFile.require();
     struct Forgotten {
         SettingVersions& versions;
         bool committed = false;
@@ -147,9 +154,7 @@ SaveOutcome SettingsService::save(const std::vector<Edit>& edits, const std::str
 
 Json SettingsService::history() {
     const std::lock_guard<std::mutex> lock(mMutex);
-    mStoreFile.require();
     StoreTransaction snapshot(mStore, StoreTransaction::Kind::Reading);
-    mStoreFile.require();
     HistoryQuery query;
     query.limit = kShownChanges;
     RecordedReader reader(mAccess, *mStore);
@@ -168,9 +173,7 @@ Json SettingsService::history() {
 UndoOutcome SettingsService::undo(std::int64_t through, std::int64_t newestSeen, const std::string& command) {
     const std::lock_guard<std::mutex> lock(mMutex);
     kez::ctlrsvc::persistlib::setChangeCommand(command);
-    mStoreFile.require();
     StoreTransaction transaction(mStore);
-    mStoreFile.require();
     kez::ctlrsvc::persistlib::StoreBackend& store = recorded();
     const std::int64_t newest = newestId(store);
     if (newest != newestSeen)

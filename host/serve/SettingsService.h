@@ -5,9 +5,9 @@
 // at a time. The page's data is kept as JSON text, so that a page's GET does not wait for the
 // store: read anew after a save or an undo, and when refresh finds that the history holds a
 // record not seen yet, or that a second has passed (so a change made past the store, with SQL,
-// shows too). The store's watch calls refresh whenever the store may have changed. Saves,
-// undos and the page's reads are refused (StoreReplaced) once the store's path no longer leads
-// to the file serve opened. Thread-safe.
+// shows too). The store's watch calls refresh whenever the store may have changed. The store
+// looks at its files before each transaction: saves, undos and the page's reads are refused
+// (StoreFilesChanged) where it cannot go on with the files at its path. Thread-safe.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,7 @@
 #include "host/serve/Clock.h"
 #include "host/serve/Edits.h"
 #include "host/serve/SettingVersions.h"
-#include "host/serve/StoreFile.h"
+#include "persist/StoreFiles.h"
 
 namespace cs2host::serve {
 
@@ -59,7 +59,7 @@ public:
 
     // The page's data (host/serve/PageData.h), as last read.
     std::shared_ptr<const std::string> pageData();
-    // pageData for a page that asks for it; StoreReplaced once the store is not where it was.
+    // pageData for a page that asks for it.
     std::shared_ptr<const std::string> shownPageData();
     // The page's data as the store holds it now, read anew where it may have changed.
     std::shared_ptr<const std::string> refresh();
@@ -83,18 +83,20 @@ private:
     void readPage();
     void forgetPage();
     std::shared_ptr<const std::string> keptPage();
+    // Whether the store's files are no longer those the page's data was read from.
+    bool filesMoved();
     // The store beneath the staging store, which the history is read from and written through.
     kez::ctlrsvc::persistlib::StoreBackend& recorded() const { return mStore->beneath(); }
 
     kez::ctlrsvc::cs2::IRemAccess& mAccess;
     const std::shared_ptr<StagingStore> mStore;
     const std::string mStorePath;
-    const StoreFile mStoreFile;
     std::mutex mMutex;  // the store's use
     SettingVersions mVersions;
     Clock::time_point mReadAt;
-    std::mutex mPageMutex;  // mPage alone, held only to copy it
+    std::mutex mPageMutex;  // mPage and mPageFiles alone, held only to copy or look
     std::shared_ptr<const std::string> mPage;
+    kez::ctlrsvc::persistlib::StoreFiles mPageFiles;  // the store's files when mPage was read
 };
 
 }  // namespace cs2host::serve

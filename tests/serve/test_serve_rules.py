@@ -13,7 +13,7 @@ import threading
 import time
 import unittest
 
-from serve_fixture import EventStream, Server, run_host, run_host_bytes, stored_value
+from serve_fixture import EventStream, Server, run_host, run_host_bytes, stored_value, wait_until
 
 FREE_FAILURES = 5  # wrong logins an address may try before it must wait
 STREAMS_PER_SESSION = 4
@@ -232,77 +232,103 @@ class Refusals(ServerTest):
                     self.assertNotIn("json.exception", answer.text)
 
 
-class StoreReplaced(ServerTest):
-    def assert_refused(self, answer):
+class StoreFilesChanged(ServerTest):
+    """The store's files removed or replaced while the page is served: serve goes on with the
+    files at the store's path where that keeps every write, and refuses (503) where it would not."""
+
+    def assert_refused(self, answer, said):
         self.assertEqual(answer.status, 503, answer.text)
-        self.assertIn("removed, replaced or given a second name", answer.json["message"])
-        self.assertIn("restart", answer.json["message"])
+        self.assertIn(said, answer.json["message"])
+        self.assertIn("estart", answer.json["message"])
+
+    def save(self, session, name, value, version=None):
+        if version is None:
+            version = self.server.setting(session, name)["version"]
+        return self.server.signed(session, "POST", "/api/save", {"edits": [
+            {"name": name, "value": value, "version": version}]})
+
+    def set_beside(self, assignment):
+        """cs2-host set, tried again while it says serve still has the store open through a
+        log or index that was removed: serve makes them anew at its next look at the store."""
+        def tried():
+            code, _, err = run_host(self.server.store, "set", assignment)
+            if code != 0:
+                self.assertIn("has lost its write-ahead log", err)
+            return code == 0
+        self.assertTrue(wait_until(tried), "a set beside serve was refused throughout")
+
+    def assert_intact(self):
+        self.assertEqual(run_host(self.server.store, "check")[0], 0)
 
     def test_a_save_into_a_removed_store_is_refused(self):
         session = self.server.login()
         version = self.server.setting(session, "text446")["version"]
         os.remove(self.server.store)
-        self.assert_refused(self.server.signed(session, "POST", "/api/save", {"edits": [
-            {"name": "text446", "value": "into the removed file", "version": version}]}))
-        self.assert_refused(self.server.signed(session, "GET", "/api/settings"))
-        self.assert_refused(self.server.signed(session, "GET", "/api/history"))
+        said = "was removed while this program had it open"
+        self.assert_refused(self.save(session, "text446", "into the removed file", version), said)
+        self.assert_refused(self.server.signed(session, "GET", "/api/settings"), said)
+        self.assert_refused(self.server.signed(session, "GET", "/api/history"), said)
         self.assertFalse(os.path.exists(self.server.store), "nothing is made in its place")
 
-    def test_a_save_into_a_replaced_store_is_refused(self):
+    def test_the_store_put_in_its_place_is_served(self):
         session = self.server.login()
-        version = self.server.setting(session, "text446")["version"]
         other = os.path.join(self.server.directory, "other.db")
         self.assertEqual(run_host(other, "set", "text446=the other store's")[0], 0)
-        with sqlite3.connect(other) as connection:  # its log folded in, so that the file alone holds it
-            connection.execute("PRAGMA wal_checkpoint(TRUNCATE)")
-        connection.close()
-        os.replace(other, self.server.store)
-        self.assert_refused(self.server.signed(session, "POST", "/api/save", {"edits": [
-            {"name": "text446", "value": "into the old file", "version": version}]}))
-        self.assert_refused(self.server.signed(session, "POST", "/api/undo", {"through": 1, "newest": 1}))
-        self.assertEqual(stored_value(self.server.store, "text446")[0], "the other store's")
+        for suffix in ("", "-wal", "-shm"):
+            os.replace(other + suffix, self.server.store + suffix)
+        self.assertEqual(self.server.setting(session, "text446")["value"], "the other store's")
+        self.assertEqual(self.save(session, "text447", "into the other store").status, 200)
+        self.assertEqual(stored_value(self.server.store, "text447")[0], "into the other store")
+        self.assert_intact()
 
-    def assert_save_refused_after(self, take):
-        # SQLite would go on writing into the log it has open, which no other program reads.
-        session = self.server.login()
-        version = self.server.setting(session, "text446")["version"]
-        take(self.server.store + "-wal")
-        self.assert_refused(self.server.signed(session, "POST", "/api/save", {"edits": [
-            {"name": "text446", "value": "into a log no one reads", "version": version}]}))
-
-    def test_a_save_after_its_log_was_removed_is_refused(self):
-        self.assert_save_refused_after(os.remove)
-
-    def test_a_save_after_another_program_wrote_into_a_new_log_is_refused(self):
-        def remove_and_write(log):
-            os.remove(log)
-            self.assertEqual(run_host(self.server.store, "set", "text447=into a new log")[0], 0)
-        self.assert_save_refused_after(remove_and_write)
+    def test_a_save_after_the_log_or_its_index_was_removed_keeps_every_write(self):
+        for removed in ("-wal", "-shm"):
+            with self.subTest(removed=removed):
+                session = self.server.login()
+                self.assertEqual(self.save(session, "text446", "before " + removed).status, 200)
+                os.remove(self.server.store + removed)
+                self.set_beside("text447=beside serve " + removed)
+                self.assertEqual(self.save(session, "text533", "after " + removed).status, 200)
+                self.assertEqual(stored_value(self.server.store, "text446")[0], "before " + removed)
+                self.assertEqual(stored_value(self.server.store, "text447")[0], "beside serve " + removed)
+                self.assertEqual(stored_value(self.server.store, "text533")[0], "after " + removed)
+                self.assert_intact()
 
     def test_a_save_after_its_log_was_moved_away_and_copied_back_is_refused(self):
-        self.assert_save_refused_after(lambda log: (os.rename(log, log + ".away"), shutil.copyfile(log + ".away", log)))
-
-    def test_a_save_after_the_logs_index_was_removed_keeps_what_another_program_wrote(self):
-        # serve would go on with the index it has mapped, blind to what a program making a new
-        # one writes to the log, and write over it.
+        # Another log in its place, and serve's own writes not all in the file yet: they
+        # cannot be put beside what may have been written through the other.
         session = self.server.login()
+        self.assertEqual(self.save(session, "text446", "in serve's log").status, 200)
         version = self.server.setting(session, "text446")["version"]
-        os.remove(self.server.store + "-shm")
-        self.assertEqual(run_host(self.server.store, "set", "text447=from another program")[0], 0)
-        self.assert_refused(self.server.signed(session, "POST", "/api/save", {"edits": [
-            {"name": "text446", "value": "over the other program's", "version": version}]}))
-        self.assertEqual(stored_value(self.server.store, "text447")[0], "from another program")
+        log = self.server.store + "-wal"
+        os.rename(log, log + ".away")
+        shutil.copyfile(log + ".away", log)
+        self.assert_refused(self.save(session, "text446", "into a log no one reads", version), "another program's log")
 
-    def test_open_pages_stop_following_a_store_no_longer_served_and_say_why(self):
+    def test_open_pages_follow_the_store_through_a_new_index(self):
         session = self.server.login()
         stream = EventStream(self.server, session)
         self.addCleanup(stream.close)
         self.assertEqual(stream.next_event()[0], "settings")
         os.remove(self.server.store + "-shm")
-        self.assertEqual(run_host(self.server.store, "set", "text446=not seen through the old index")[0], 0)
+        self.set_beside("text446=seen through the new index")
+        for _ in range(10):
+            kind, data = stream.next_event()
+            self.assertEqual(kind, "settings")
+            if "seen through the new index" in json.dumps(data):
+                break
+        else:
+            self.fail("the open page did not show the change")
+
+    def test_open_pages_stop_following_a_removed_store_and_say_why(self):
+        session = self.server.login()
+        stream = EventStream(self.server, session)
+        self.addCleanup(stream.close)
+        self.assertEqual(stream.next_event()[0], "settings")
+        os.remove(self.server.store)
         kind, data = stream.next_event()
         self.assertEqual(kind, "refused")
-        self.assertIn("restart", data["message"])
+        self.assertIn("estart", data["message"])
         self.assertIsNone(stream.next_event(), "the stream ends")
         late = EventStream(self.server, session)
         self.addCleanup(late.close)
@@ -313,8 +339,7 @@ class StoreReplaced(ServerTest):
         session = self.server.login()
         version = self.server.setting(session, "text446")["version"]
         os.link(self.server.store, os.path.join(self.server.directory, "second-name.db"))
-        self.assert_refused(self.server.signed(session, "POST", "/api/save", {"edits": [
-            {"name": "text446", "value": "into a file of two names", "version": version}]}))
+        self.assert_refused(self.save(session, "text446", "into a file of two names", version), "second name")
 
 
 if __name__ == "__main__":
