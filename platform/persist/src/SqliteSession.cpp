@@ -158,11 +158,14 @@ SqliteSession::Opened SqliteSession::openAsFound(const std::string& path, StoreA
     // A program that has the store open through a log or index since removed still has its
     // last writes there only, and folds them in the next time it uses the store: a log made now
     // would take writes that its fold then overwrites.
-    if (access == StoreAccess::Writing && file.logged &&
-        (!file.logBeside || !std::filesystem::exists(file.real + "-shm")))
-        if (const auto holder = storeholders::otherHolder(file.real))
-            throw StoreError(storeNamed(path) + kLogLostElsewhere + storeholders::describedProcess(*holder) +
+    // A program making the store holds it open a moment before its log is there.
+    if (access == StoreAccess::Writing && file.logged) {
+        const storeholders::LostLog lost = storeholders::awaitLostLog(file.real);
+        if (lost.holder)
+            throw StoreError(storeNamed(path) + kLogLostElsewhere + storeholders::describedProcess(*lost.holder) +
                              kLogLostAdvice);
+        if (lost.waited) throw StoreChanged(storeNamed(path) + " changed while it was examined");
+    }
     // A writer changes a store kept with a rollback journal over to a log, and one of an older
     // schema over to the newest, which changes the file: that it can shows first on a copy.
     const bool changesOver = access == StoreAccess::Writing && file.state == StoreFileState::Store &&
