@@ -40,6 +40,8 @@ Exit codes:
      set or reset of that setting replaces it)
   141  watch: the reader of its output closed the pipe)";
 
+constexpr const char* kEmptyValue = "the value is empty";
+
 // Whether argument is a global option that takes a value in the next argument.
 bool takesValue(const std::string& argument) {
     for (const CommandOption& option : kGlobalOptions)
@@ -83,9 +85,15 @@ CLI::Option* addedOption(CLI::App& command, const CommandOption& option, Request
         option.member);
 }
 
+// An option's text given empty names nothing (no store, no time, no id): refused, not taken
+// as the option left out.
+std::string refusedIfEmpty(const std::string& value) { return value.empty() ? kEmptyValue : std::string(); }
+
 void addOptions(CLI::App& command, const CommandOptions& options, Request& request) {
     for (const CommandOption& option : options) {
         CLI::Option* added = addedOption(command, option, request);
+        if (!isArgument(option) && std::holds_alternative<std::string Request::*>(option.member))
+            added->check(CLI::Validator(refusedIfEmpty, ""));
         if (option.required) added->required();
         if (option.single) added->expected(1);
         if (option.most != 0) added->check(CLI::Range(option.least, option.most));
