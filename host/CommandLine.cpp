@@ -40,8 +40,6 @@ Exit codes:
      set or reset of that setting replaces it)
   141  watch: the reader of its output closed the pipe)";
 
-constexpr const char* kEmptyValue = "the value is empty";
-
 // Whether argument is a global option that takes a value in the next argument.
 bool takesValue(const std::string& argument) {
     for (const CommandOption& option : kGlobalOptions)
@@ -87,6 +85,8 @@ CLI::Option* addedOption(CLI::App& command, const CommandOption& option, Request
 
 // An option's text given empty names nothing (no store, no time, no id): refused, not taken
 // as the option left out.
+constexpr const char* kEmptyValue = "the value is empty";
+
 std::string refusedIfEmpty(const std::string& value) { return value.empty() ? kEmptyValue : std::string(); }
 
 void addOptions(CLI::App& command, const CommandOptions& options, Request& request) {
