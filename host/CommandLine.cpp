@@ -83,9 +83,17 @@ CLI::Option* addedOption(CLI::App& command, const CommandOption& option, Request
         option.member);
 }
 
+// An option's text given empty names nothing (no store, no time, no id): refused, not taken
+// as the option left out.
+constexpr const char* kEmptyValue = "the value is empty";
+
+std::string refusedIfEmpty(const std::string& value) { return value.empty() ? kEmptyValue : std::string(); }
+
 void addOptions(CLI::App& command, const CommandOptions& options, Request& request) {
     for (const CommandOption& option : options) {
         CLI::Option* added = addedOption(command, option, request);
+        if (!isArgument(option) && std::holds_alternative<std::string Request::*>(option.member))
+            added->check(CLI::Validator(refusedIfEmpty, ""));
         if (option.required) added->required();
         if (option.single) added->expected(1);
         if (option.most != 0) added->check(CLI::Range(option.least, option.most));

@@ -3,23 +3,26 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 #include "ExitCode.h"
+#include "LocalTime.h"
 
 namespace cs2host {
 
 namespace {
 
 constexpr std::int64_t kSecondMs = 1000;
-constexpr std::int64_t kMinuteMs = 60 * kSecondMs;
-constexpr std::int64_t kHourMs = 60 * kMinuteMs;
-constexpr std::int64_t kDayMs = 24 * kHourMs;
+constexpr std::int64_t kMinuteSeconds = 60;
+constexpr std::int64_t kHourSeconds = 60 * kMinuteSeconds;
+constexpr std::int64_t kDaySeconds = 24 * kHourSeconds;
 
 struct Unit {
     char letter;
-    std::int64_t ms;
+    std::int64_t seconds;
 };
-constexpr Unit kUnits[] = {{'s', kSecondMs}, {'m', kMinuteMs}, {'h', kHourMs}, {'d', kDayMs}, {'w', 7 * kDayMs}};
+constexpr Unit kUnits[] = {
+    {'s', 1}, {'m', kMinuteSeconds}, {'h', kHourSeconds}, {'d', kDaySeconds}, {'w', 7 * kDaySeconds}};
 // How many digits a time ago may have: more is long before any store was made.
 constexpr std::size_t kMostDigitsAgo = 9;
 constexpr std::size_t kMostFractionDigits = 9;
@@ -27,6 +30,8 @@ constexpr std::size_t kMostFractionDigits = 9;
 constexpr const char* kWhatATimeIs =
     " is not a time: give a date and time, in local time or with an offset (2026-12-24, \"2026-12-24 10:00\", "
     "2026-12-24T10:00:00+01:00), or how long ago (90m, 2h, 3d)";
+constexpr const char* kSkipped =
+    " is not a local time: the clocks were put forward over it, as at the start of summer time";
 
 // Reads a text from its start.
 class Cursor {
@@ -160,22 +165,14 @@ std::optional<Fields> dateAndTime(std::string_view text) {
     return fields;
 }
 
-std::int64_t utcMs(const Fields& fields) {
-    const std::int64_t ms = daysSinceEpoch(fields.year, fields.month, fields.day) * kDayMs + fields.hour * kHourMs +
-                            fields.minute * kMinuteMs + fields.second * kSecondMs + fields.ms;
-    return ms - *fields.offsetMinutes * kMinuteMs;
-}
-
-std::int64_t localMs(const Fields& fields) {
-    std::tm local{};
-    local.tm_year = static_cast<int>(fields.year - 1900);
-    local.tm_mon = static_cast<int>(fields.month - 1);
-    local.tm_mday = static_cast<int>(fields.day);
-    local.tm_hour = static_cast<int>(fields.hour);
-    local.tm_min = static_cast<int>(fields.minute);
-    local.tm_sec = static_cast<int>(fields.second);
-    local.tm_isdst = -1;  // as the zone has it on that day
-    return static_cast<std::int64_t>(std::mktime(&local)) * kSecondMs + fields.ms;
+// The instant the fields stand for: given with an offset, or local time as LocalTime takes it.
+std::variant<std::int64_t, NoTime> instantOf(const Fields& fields) {
+    const std::int64_t asUtc = daysSinceEpoch(fields.year, fields.month, fields.day) * kDaySeconds +
+                               fields.hour * kHourSeconds + fields.minute * kMinuteSeconds + fields.second;
+    const std::optional<std::int64_t> seconds =
+        fields.offsetMinutes ? asUtc - *fields.offsetMinutes * kMinuteSeconds : instantOfLocal(asUtc);
+    if (!seconds) return NoTime::Skipped;
+    return *seconds * kSecondMs + fields.ms;
 }
 
 std::optional<std::int64_t> ago(std::string_view text, std::int64_t nowMs) {
@@ -184,38 +181,23 @@ std::optional<std::int64_t> ago(std::string_view text, std::int64_t nowMs) {
     if (digits == 0 || digits > kMostDigitsAgo || text.size() != digits + 1) return std::nullopt;
     const std::int64_t count = *cursor.number(digits);
     for (const Unit& unit : kUnits)
-        if (cursor.take(unit.letter)) return nowMs - count * unit.ms;
+        if (cursor.take(unit.letter)) return nowMs - count * unit.seconds * kSecondMs;
     return std::nullopt;
 }
 
 std::int64_t floorDivided(std::int64_t value, std::int64_t by) { return value / by - (value % by < 0 ? 1 : 0); }
 
-// The local time of atMs, its milliseconds, and its offset from UTC in minutes.
-struct Local {
-    std::tm time;
-    std::int64_t ms;
-    long offsetMinutes;
-};
-
-Local localOf(std::int64_t atMs) {
-    tzset();
-    const std::time_t seconds = static_cast<std::time_t>(floorDivided(atMs, kSecondMs));
-    Local local{};
-    localtime_r(&seconds, &local.time);
-    local.ms = atMs - static_cast<std::int64_t>(seconds) * kSecondMs;
-    local.offsetMinutes = local.time.tm_gmtoff / 60;
-    return local;
-}
-
 // The time as format lays it out, then the offset, separated as given.
 std::string shown(std::int64_t atMs, const char* format, const char* beforeOffset, const char* offsetSeparator) {
-    const Local local = localOf(atMs);
+    const std::int64_t seconds = floorDivided(atMs, kSecondMs);
+    const LocalTime local = localTimeAt(seconds);
     char date[64];
-    std::strftime(date, sizeof date, format, &local.time);
-    const long offset = local.offsetMinutes < 0 ? -local.offsetMinutes : local.offsetMinutes;
+    std::strftime(date, sizeof date, format, &local.fields);
+    const long offsetMinutes = local.offsetSeconds / 60;
+    const long offset = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
     char text[128];
-    std::snprintf(text, sizeof text, "%s.%03d%s%c%02ld%s%02ld", date, static_cast<int>(local.ms), beforeOffset,
-                  local.offsetMinutes < 0 ? '-' : '+', offset / 60, offsetSeparator, offset % 60);
+    std::snprintf(text, sizeof text, "%s.%03d%s%c%02ld%s%02ld", date, static_cast<int>(atMs - seconds * kSecondMs),
+                  beforeOffset, offsetMinutes < 0 ? '-' : '+', offset / 60, offsetSeparator, offset % 60);
     return text;
 }
 
@@ -225,18 +207,20 @@ std::string localTimeText(std::int64_t atMs) { return shown(atMs, "%Y-%m-%d %H:%
 
 std::string isoTimeText(std::int64_t atMs) { return shown(atMs, "%Y-%m-%dT%H:%M:%S", "", ":"); }
 
-std::optional<std::int64_t> parseTime(std::string_view text, std::int64_t nowMs) {
-    if (const auto relative = ago(text, nowMs)) return relative;
+std::variant<std::int64_t, NoTime> parseTime(std::string_view text, std::int64_t nowMs) {
+    if (const auto relative = ago(text, nowMs)) return *relative;
     const std::optional<Fields> fields = dateAndTime(text);
-    if (!fields) return std::nullopt;
-    return fields->offsetMinutes ? utcMs(*fields) : localMs(*fields);
+    if (!fields) return NoTime::NotATime;
+    return instantOf(*fields);
 }
 
 std::int64_t timeOption(const char* option, const std::string& text) {
     using namespace std::chrono;
     const std::int64_t now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    if (const auto time = parseTime(text, now)) return *time;
-    throw HostError(Usage, std::string(option) + ": \"" + text + '"' + kWhatATimeIs);
+    const std::variant<std::int64_t, NoTime> time = parseTime(text, now);
+    if (const auto* ms = std::get_if<std::int64_t>(&time)) return *ms;
+    const bool skipped = std::get<NoTime>(time) == NoTime::Skipped;
+    throw HostError(Usage, std::string(option) + ": \"" + text + '"' + (skipped ? kSkipped : kWhatATimeIs));
 }
 
 }  // namespace cs2host

@@ -148,6 +148,7 @@ const Refusal kRefusals[] = {
     {"UnknownOption", {"show", "--colour"}, "cs2-host: The following argument was not expected: --colour"},
     {"ValueAndJson", {"get", "449", "--value", "--json"}, "--json excludes --value"},
     {"ImportAsJsonAndQuiet", {"import", "-", "--quiet", "--json"}, "--quiet excludes --json"},
+    {"EmptyPlugIn", {"--plugin", "", "set", "485=on"}, "--plugin: the value is empty"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Arguments, HostRefusals, ::testing::ValuesIn(kRefusals),
@@ -318,6 +319,15 @@ TEST_F(HostCommands, TheStoreIsTheOptionElseTheEnvironmentElseTheDefaultFile) {
     EXPECT_TRUE(std::filesystem::exists(directory() / ":memory:"));
     EXPECT_EQ(HostProcess({"--verbose", "get", "485"}, directory(), "named.db").wait().err,
               "cs2-host: store \"named.db\"\n");
+}
+
+TEST_F(HostCommands, AnEmptyStoreNameIsAUsageErrorNotTheEnvironmentsOrTheDefaultFile) {
+    for (const char* variable : {"", "named.db"}) {
+        const HostResult refused = HostProcess({"--store", "", "set", "485=on"}, directory(), variable).wait();
+        EXPECT_EQ(refused.exitCode, 2) << variable;
+        EXPECT_THAT(refused.err, HasSubstr("--store: the value is empty"));
+        EXPECT_EQ(filesIn(directory()), std::vector<std::string>{}) << "a store was made";
+    }
 }
 
 TEST_F(HostCommands, HelpNamesTheExitCodesAndVersionTheProgram) {

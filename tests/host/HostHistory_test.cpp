@@ -1,7 +1,9 @@
 // cs2-host history as a person runs it: a line and a JSON object for each change, newest
 // first, in the host's names as the plug-in translates the recorded values, and as stored
 // with show's note where it cannot; the command each changing command records; the filters;
-// and the refusals of a bad TIME and of a store that does not exist yet.
+// JSON that parses whatever bytes a row holds; and the refusals of a bad TIME (an empty one, a
+// date that is none, a local time the clocks skipped) and of a store that does not exist yet;
+// a local time the clocks repeated taken as its earlier instant.
 #include <gmock/gmock.h>
 
 #include <pwd.h>
@@ -49,6 +51,17 @@ std::string withMilliseconds(std::int64_t atMs, const char* format) {
     char fraction[8];
     std::snprintf(fraction, sizeof fraction, ".%03d", static_cast<int>(atMs % 1000));
     return inZone(atMs, format) + fraction;
+}
+
+// UTC milliseconds of a date and time in UTC.
+std::int64_t utcMs(int year, int month, int day, int hour, int minute) {
+    std::tm fields{};
+    fields.tm_year = year - 1900;
+    fields.tm_mon = month - 1;
+    fields.tm_mday = day;
+    fields.tm_hour = hour;
+    fields.tm_min = minute;
+    return static_cast<std::int64_t>(timegm(&fields)) * 1000;
 }
 
 std::string isoTime(std::int64_t atMs) { return withMilliseconds(atMs, "%Y-%m-%dT%H:%M:%S") + "+01:00"; }
@@ -174,6 +187,35 @@ TEST_F(HostHistory, ShowsACommandThatHoldsControlCharactersEscapedOnItsOneLine) 
     EXPECT_EQ(newestJson()["command"], "import " + name);
 }
 
+// Bytes that are not UTF-8 in a recorded text, in one of an attribute the host does not know
+// and in the writer's names: every JSON line still parses, with each such byte as U+FFFD, the
+// way get --json gives a stored text.
+TEST_F(HostHistory, JsonIsValidWhateverARowHoldsWithBytesThatAreNotUtf8AsGetGivesThem) {
+    makeStore();
+    run({"set", "text446=x"});
+    const std::string broken = "CAST(X'636166E9' AS TEXT)";  // "caf" and a lone 0xE9
+    const std::string replaced = "caf\xEF\xBF\xBD";
+    runSql(store(), "UPDATE history SET new_text = " + broken + ", program = " + broken + ", user = " + broken +
+                        ", command = " + broken);
+    runSql(store(), "UPDATE attributes SET text = " + broken + " WHERE id = 446");
+    recordChange("(SELECT key FROM nodes WHERE id = 134), 999, 'text', CAST(X'FF' AS TEXT), NULL, NULL, 'text', " +
+                 broken + ", NULL, NULL");
+
+    const std::vector<std::string> lines = historyLines({"--json"});
+    ASSERT_EQ(lines.size(), 2u);
+    for (const std::string& line : lines) ASSERT_TRUE(json::accept(line)) << line;
+    const json unknown = json::parse(lines[0]);
+    EXPECT_EQ(unknown["before"], json({{"stored", {{"kind", "text"}, {"text", "\xEF\xBF\xBD"}}}}));
+    EXPECT_EQ(unknown["after"], json({{"stored", {{"kind", "text"}, {"text", replaced}}}}));
+    const json known = json::parse(lines[1]);
+    EXPECT_EQ(known["after"], json({{"value", replaced}}));
+    for (const char* name : {"program", "user", "command"}) EXPECT_EQ(known[name], replaced) << name;
+
+    const HostResult got = host({"get", "text446", "--json"});
+    ASSERT_TRUE(json::accept(got.out)) << got.out;
+    EXPECT_EQ(json::parse(got.out)["value"], known["after"]["value"]);
+}
+
 // ---- Which changes
 
 TEST_F(HostHistory, ShowsTheChangesOfTheSettingsNamedNewestFirstAtMostLimitAndSinceATime) {
@@ -218,16 +260,24 @@ TEST_F(HostHistory, ShowsAHistoryOfManyPagesWholeEachChangeOnce) {
     EXPECT_EQ(shownIds({"text447", "--limit", "1100"}), odd);
 }
 
-TEST_F(HostHistory, ABadTimeOrIdIsAUsageErrorNamingTheOption) {
+TEST_F(HostHistory, ABadTimeOrIdIsAUsageErrorNamingTheOptionAndTouchesNoFile) {
     makeStore();
+    run({"set", "text446=a"});
+    const auto files = cs2hosttest::contentsOf(directory());
     const struct {
         std::vector<std::string> arguments;
         const char* message;
     } refused[] = {
         {{"history", "--since", "soon"}, "--since: \"soon\" is not a time"},
         {{"history", "--since", "2026-02-30"}, "--since: \"2026-02-30\" is not a time"},
+        {{"history", "--since", "2100-02-29"}, "--since: \"2100-02-29\" is not a time"},
+        {{"history", "--since", ""}, "--since: the value is empty"},
         {{"restore", "--at", "90"}, "--at: \"90\" is not a time"},
+        {{"restore", "--at", "2100-02-29"}, "--at: \"2100-02-29\" is not a time"},
+        {{"restore", "--at", ""}, "--at: the value is empty"},
         {{"restore", "--to", "first"}, "--to: \"first\" is not the id of a change"},
+        {{"restore", "--to", "12345678901234567890"}, "--to: \"12345678901234567890\" is not the id of a change"},
+        {{"restore", "--to", ""}, "--to: the value is empty"},
         {{"restore"}, "restore needs --to ID or --at TIME"},
         {{"restore", "--to", "1", "--at", "2h"}, "excludes"},
         {{"history", "nosuchsetting"}, "no setting is named \"nosuchsetting\""},
@@ -235,10 +285,71 @@ TEST_F(HostHistory, ABadTimeOrIdIsAUsageErrorNamingTheOption) {
     };
     for (const auto& command : refused) {
         const HostResult result = host(command.arguments);
-        EXPECT_EQ(result.exitCode, 2) << command.arguments[1];
+        EXPECT_EQ(result.exitCode, 2) << command.message;
+        EXPECT_EQ(result.out, "") << command.message;
         EXPECT_THAT(result.err, HasSubstr(command.message));
+        EXPECT_EQ(cs2hosttest::contentsOf(directory()), files) << command.message;
     }
 }
+
+// Two changes, the day before and the day after.
+TEST_F(HostHistory, TakesFebruary29OfALeapCenturyAsAnyDate) {
+    makeStore();
+    run({"set", "text446=a"});
+    run({"set", "text446=b"});
+    runSql(store(), "UPDATE history SET at_ms = " + std::to_string(utcMs(2000, 2, 28, 12, 0)) + " + (seq - 1) * " +
+                        std::to_string(2 * kDayMs));
+    EXPECT_THAT(shownIds({"--since", "2000-02-29"}), ElementsAre(2));
+    const HostResult restored = host({"restore", "--at", "2000-02-29", "--dry-run"});
+    EXPECT_EQ(restored.exitCode, 0) << restored.err;
+    EXPECT_EQ(restored.out, "text446: \"b\" -> \"a\"\n");
+}
+
+// The hour the clocks repeat and the one they skip, east and west of UTC, in the zones of the
+// system's zone files.
+struct ClockChanges {
+    const char* zone;
+    const char* repeated;    // a local time that came twice, an hour apart
+    std::int64_t earlierMs;  // the first time it came
+    const char* skipped;     // a local time that never came
+};
+
+void PrintTo(const ClockChanges& row, std::ostream* out) { *out << row.zone; }
+
+class HostHistoryClockChanges : public HostHistory, public ::testing::WithParamInterface<ClockChanges> {};
+
+// Two changes, one at each instant of the repeated local time: the earlier instant is taken,
+// so that history shows both and restore takes back the second.
+TEST_P(HostHistoryClockChanges, ALocalTimeThatCameTwiceIsTheEarlierAndOneThatNeverCameIsAUsageError) {
+    setenv("TZ", GetParam().zone, 1);
+    makeStore();
+    run({"set", "text446=a"});
+    run({"set", "text446=b"});
+    runSql(store(), "UPDATE history SET at_ms = " + std::to_string(GetParam().earlierMs) + " + (seq - 1) * 3600000");
+    EXPECT_THAT(shownIds({"--since", GetParam().repeated}), ElementsAre(2, 1));
+    const HostResult restored = host({"restore", "--at", GetParam().repeated, "--dry-run"});
+    EXPECT_EQ(restored.out, "text446: \"b\" -> \"a\"\n") << restored.err;
+
+    const auto files = cs2hosttest::contentsOf(directory());
+    for (const auto& [command, option] : {std::pair{"history", "--since"}, std::pair{"restore", "--at"}}) {
+        const HostResult refused = host({command, option, GetParam().skipped});
+        EXPECT_EQ(refused.exitCode, 2) << option;
+        EXPECT_THAT(refused.err,
+                    HasSubstr(std::string(option) + ": \"" + GetParam().skipped + "\" is not a local time"));
+    }
+    EXPECT_EQ(cs2hosttest::contentsOf(directory()), files);
+}
+
+const ClockChanges kClockChanges[] = {
+    {"Europe/Berlin", "2026-10-25 02:30", utcMs(2026, 10, 25, 0, 30), "2026-03-29 02:30"},
+    {"America/New_York", "2026-11-01 01:30", utcMs(2026, 11, 1, 5, 30), "2026-03-08 02:30"},
+};
+
+INSTANTIATE_TEST_SUITE_P(History, HostHistoryClockChanges, ::testing::ValuesIn(kClockChanges), [](const auto& info) {
+    std::string name = info.param.zone;
+    name.erase(0, name.find('/') + 1);
+    return name;
+});
 
 TEST_F(HostHistory, WithoutAStoreEachHistoryCommandFailsAndMakesNothing) {
     for (const std::vector<std::string>& command :

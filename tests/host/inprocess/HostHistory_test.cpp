@@ -7,6 +7,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "host/ExitCode.h"
@@ -67,10 +68,13 @@ std::string nameOf(const ::testing::TestParamInfo<Row>& info) {
 
 const std::int64_t kNow = utc(2026, 12, 24, 12, 0, 0);
 
+using cs2host::NoTime;
+using ParsedTime = std::variant<std::int64_t, NoTime>;
+
 struct TimeCase {
     const char* name;
     const char* text;
-    std::optional<std::int64_t> time;  // none: not a time
+    ParsedTime time;
 };
 
 void PrintTo(const TimeCase& row, std::ostream* out) { *out << row.name; }
@@ -88,6 +92,7 @@ const TimeCase kTimes[] = {
     {"DateIsLocalMidnight", "2026-12-24", utc(2026, 12, 23, 23)},
     {"DateInSummerTime", "2026-07-01", utc(2026, 6, 30, 22)},
     {"LeapDay", "2024-02-29", utc(2024, 2, 28, 23)},
+    {"LeapDayOfACenturyDivisibleBy400", "2000-02-29", utc(2000, 2, 28, 23)},
     {"LocalTimeAfterASpace", "2026-12-24 10:00", utc(2026, 12, 24, 9)},
     {"LocalTimeAfterT", "2026-12-24T10:00:30", utc(2026, 12, 24, 9, 0, 30)},
     {"OffsetWithColon", "2026-12-24T10:00:00+01:00", utc(2026, 12, 24, 9)},
@@ -101,38 +106,91 @@ const TimeCase kTimes[] = {
     {"DaysAgo", "3d", kNow - 3 * 86400 * 1000},
     {"WeeksAgo", "1w", kNow - 7 * 86400 * 1000},
     {"NothingAgo", "0m", kNow},
-    {"Empty", "", std::nullopt},
-    {"Word", "yesterday", std::nullopt},
-    {"MonthThirteen", "2026-13-01", std::nullopt},
-    {"February29OfACommonYear", "2026-02-29", std::nullopt},
-    {"Day32", "2026-12-32", std::nullopt},
-    {"DigitsMissing", "2026-1-2", std::nullopt},
-    {"Hour24", "2026-12-24T24:00", std::nullopt},
-    {"Minute60", "2026-12-24T10:60", std::nullopt},
-    {"Second60", "2026-12-24T10:00:60", std::nullopt},
-    {"HourAlone", "2026-12-24T10", std::nullopt},
-    {"EmptyFraction", "2026-12-24T10:00:00.", std::nullopt},
-    {"OffsetOf24Hours", "2026-12-24T10:00+24:00", std::nullopt},
-    {"OffsetWithoutATime", "2026-12-24Z", std::nullopt},
-    {"TrailingSpace", "2026-12-24 10:00 ", std::nullopt},
-    {"NumberWithoutUnit", "90", std::nullopt},
-    {"UnitWithoutNumber", "m", std::nullopt},
-    {"SpaceBeforeUnit", "90 m", std::nullopt},
-    {"NegativeAgo", "-90m", std::nullopt},
-    {"UnknownUnit", "1y", std::nullopt},
-    {"TenDigitsAgo", "1234567890m", std::nullopt},
+    {"Empty", "", NoTime::NotATime},
+    {"Word", "yesterday", NoTime::NotATime},
+    {"MonthThirteen", "2026-13-01", NoTime::NotATime},
+    {"February29OfACommonYear", "2026-02-29", NoTime::NotATime},
+    {"February29OfACenturyNotDivisibleBy400", "2100-02-29", NoTime::NotATime},
+    {"Day32", "2026-12-32", NoTime::NotATime},
+    {"DigitsMissing", "2026-1-2", NoTime::NotATime},
+    {"Hour24", "2026-12-24T24:00", NoTime::NotATime},
+    {"Minute60", "2026-12-24T10:60", NoTime::NotATime},
+    {"Second60", "2026-12-24T10:00:60", NoTime::NotATime},
+    {"HourAlone", "2026-12-24T10", NoTime::NotATime},
+    {"EmptyFraction", "2026-12-24T10:00:00.", NoTime::NotATime},
+    {"OffsetOf24Hours", "2026-12-24T10:00+24:00", NoTime::NotATime},
+    {"OffsetWithoutATime", "2026-12-24Z", NoTime::NotATime},
+    {"TrailingSpace", "2026-12-24 10:00 ", NoTime::NotATime},
+    {"NumberWithoutUnit", "90", NoTime::NotATime},
+    {"UnitWithoutNumber", "m", NoTime::NotATime},
+    {"SpaceBeforeUnit", "90 m", NoTime::NotATime},
+    {"NegativeAgo", "-90m", NoTime::NotATime},
+    {"UnknownUnit", "1y", NoTime::NotATime},
+    {"TenDigitsAgo", "1234567890m", NoTime::NotATime},
 };
 
 INSTANTIATE_TEST_SUITE_P(History, TimeText, ::testing::ValuesIn(kTimes), nameOf<TimeCase>);
 
-TEST(TimeOption, ABadTimeIsAUsageErrorNamingTheOptionAndWhatATimeIs) {
-    try {
-        cs2host::timeOption("--since", "tomorrow");
-        ADD_FAILURE() << "nothing was refused";
-    } catch (const cs2host::HostError& error) {
-        EXPECT_EQ(error.code(), cs2host::Usage);
-        EXPECT_THAT(error.what(), HasSubstr("--since: \"tomorrow\" is not a time"));
-        EXPECT_THAT(error.what(), HasSubstr("90m, 2h, 3d"));
+// Local times where the clocks change, in zones read from the system's zone files: one east of
+// UTC and one west of it, the hour they repeat in autumn and the one they skip in spring.
+struct ClockChange {
+    const char* name;
+    const char* zone;
+    const char* text;
+    ParsedTime time;
+};
+
+void PrintTo(const ClockChange& row, std::ostream* out) { *out << row.name; }
+
+class LocalTimeWhereTheClocksChange : public ::testing::TestWithParam<ClockChange> {};
+
+TEST_P(LocalTimeWhereTheClocksChange, IsTheEarlierInstantOfARepeatedHourAndNoneOfASkippedOne) {
+    const InZone zone(GetParam().zone);
+    EXPECT_EQ(cs2host::parseTime(GetParam().text, kNow), GetParam().time) << GetParam().text;
+}
+
+constexpr const char* kBerlin = "Europe/Berlin";
+constexpr const char* kNewYork = "America/New_York";
+
+const ClockChange kClockChanges[] = {
+    // Berlin: 03:00 CEST became 02:00 CET on 2026-10-25, 02:00 CET became 03:00 CEST on 2026-03-29.
+    {"BerlinRepeatedHour", kBerlin, "2026-10-25 02:30", utc(2026, 10, 25, 0, 30)},
+    {"BerlinRepeatedHourItsStart", kBerlin, "2026-10-25 02:00", utc(2026, 10, 25, 0, 0)},
+    {"BerlinRepeatedHourItsLaterInstantByItsOffset", kBerlin, "2026-10-25T02:30+01:00", utc(2026, 10, 25, 1, 30)},
+    {"BerlinAfterTheRepeatedHour", kBerlin, "2026-10-25 03:00", utc(2026, 10, 25, 2, 0)},
+    {"BerlinSkippedHour", kBerlin, "2026-03-29 02:30", NoTime::Skipped},
+    {"BerlinSkippedHourItsStart", kBerlin, "2026-03-29 02:00", NoTime::Skipped},
+    {"BerlinBeforeTheSkippedHour", kBerlin, "2026-03-29 01:59:59.999", utc(2026, 3, 29, 0, 59, 59, 999)},
+    {"BerlinAfterTheSkippedHour", kBerlin, "2026-03-29 03:00", utc(2026, 3, 29, 1, 0)},
+    // New York: 02:00 EDT became 01:00 EST on 2026-11-01, 02:00 EST became 03:00 EDT on 2026-03-08.
+    {"NewYorkRepeatedHour", kNewYork, "2026-11-01 01:30", utc(2026, 11, 1, 5, 30)},
+    {"NewYorkRepeatedHourItsLaterInstantByItsOffset", kNewYork, "2026-11-01T01:30-05:00", utc(2026, 11, 1, 6, 30)},
+    {"NewYorkAfterTheRepeatedHour", kNewYork, "2026-11-01 02:00", utc(2026, 11, 1, 7, 0)},
+    {"NewYorkSkippedHour", kNewYork, "2026-03-08 02:30", NoTime::Skipped},
+    {"NewYorkBeforeTheSkippedHour", kNewYork, "2026-03-08 01:59:59", utc(2026, 3, 8, 6, 59, 59)},
+    {"NewYorkAfterTheSkippedHour", kNewYork, "2026-03-08 03:00", utc(2026, 3, 8, 7, 0)},
+};
+
+INSTANTIATE_TEST_SUITE_P(History, LocalTimeWhereTheClocksChange, ::testing::ValuesIn(kClockChanges),
+                         nameOf<ClockChange>);
+
+TEST(TimeOption, ABadTimeIsAUsageErrorNamingTheOptionAndWhatATimeIsOrThatTheClocksSkippedIt) {
+    const InZone zone(kCentralEurope);
+    const struct {
+        const char* text;
+        std::vector<const char*> said;
+    } refused[] = {
+        {"tomorrow", {"--since: \"tomorrow\" is not a time", "90m, 2h, 3d"}},
+        {"2026-03-29 02:30", {"--since: \"2026-03-29 02:30\" is not a local time", "clocks were put forward over it"}},
+    };
+    for (const auto& row : refused) {
+        try {
+            cs2host::timeOption("--since", row.text);
+            ADD_FAILURE() << row.text << " was not refused";
+        } catch (const cs2host::HostError& error) {
+            EXPECT_EQ(error.code(), cs2host::Usage);
+            for (const char* part : row.said) EXPECT_THAT(error.what(), HasSubstr(part));
+        }
     }
 }
 
@@ -154,8 +212,8 @@ TEST_P(TimeShown, InLocalTimeWithItsOffsetAndBackAgain) {
     const InZone zone(GetParam().zone);
     EXPECT_EQ(cs2host::localTimeText(GetParam().time), GetParam().local);
     EXPECT_EQ(cs2host::isoTimeText(GetParam().time), GetParam().iso);
-    EXPECT_EQ(cs2host::parseTime(cs2host::isoTimeText(GetParam().time), kNow), GetParam().time);
-    EXPECT_EQ(cs2host::parseTime(cs2host::localTimeText(GetParam().time), kNow), GetParam().time);
+    EXPECT_EQ(cs2host::parseTime(cs2host::isoTimeText(GetParam().time), kNow), ParsedTime(GetParam().time));
+    EXPECT_EQ(cs2host::parseTime(cs2host::localTimeText(GetParam().time), kNow), ParsedTime(GetParam().time));
 }
 
 const ShownTime kShownTimes[] = {
