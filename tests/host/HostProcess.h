@@ -25,6 +25,7 @@ struct HostOptions {
     bool asNobody = false;             // run as the user nobody (the test must run as root)
     std::string temporaryDirectory;    // not empty: becomes TMPDIR
     std::uintmax_t fileSizeLimit = 0;  // not 0: no file grows past this many bytes (such a write fails)
+    bool killedAtTheLimit = false;     // a write past fileSizeLimit kills the host (SIGXFSZ) instead
 };
 
 // The uid and gid that asNobody runs with.
