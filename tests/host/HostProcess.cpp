@@ -11,6 +11,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "ReachableHost.h"
+
 extern char** environ;
 
 namespace cs2hosttest {
@@ -87,7 +89,7 @@ HostProcess::HostProcess(const std::vector<std::string>& arguments, const std::f
         const std::string id = std::to_string(kNobody);
         argv.insert(argv.end(), {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"});
     }
-    argv.push_back(besideTests(CS2_HOST_FILE).string());
+    argv.push_back((options.asNobody ? reachableHost() : besideTests(CS2_HOST_FILE)).string());
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     start(argv, directory, options);
 }
