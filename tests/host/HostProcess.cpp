@@ -11,6 +11,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "ReachableHost.h"
+
 extern char** environ;
 
 namespace cs2hosttest {
@@ -72,15 +74,22 @@ HostProcess::HostProcess(const std::vector<std::string>& arguments, const std::f
                          const HostOptions& options)
     : mOut(outputFile("out")), mErr(outputFile("err")) {
     std::vector<std::string> argv;
-    if (options.fileSizeLimit != 0)
-        // Ignored, the signal a write past the limit raises leaves the write to fail instead.
-        argv = {"/bin/sh", "-c", "trap '' XFSZ; exec \"$0\" \"$@\"", "/usr/bin/prlimit",
-                "--fsize=" + std::to_string(options.fileSizeLimit)};
+    if (options.fileSizeLimit != 0) {
+        // Ignored, the signal a write past the limit raises leaves the write to fail instead;
+        // otherwise it ends the host in the middle of that write, as a kill would.
+        const std::string ignoring = options.killedAtTheLimit ? "" : "trap '' XFSZ; ";
+        argv = {"/bin/sh",
+                "-c",
+                ignoring + "exec \"$0\" \"$@\"",
+                "/usr/bin/prlimit",
+                "--fsize=" + std::to_string(options.fileSizeLimit),
+                "--core=0"};
+    }
     if (options.asNobody) {
         const std::string id = std::to_string(kNobody);
         argv.insert(argv.end(), {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"});
     }
-    argv.push_back(besideTests(CS2_HOST_FILE).string());
+    argv.push_back((options.asNobody ? reachableHost() : besideTests(CS2_HOST_FILE)).string());
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     start(argv, directory, options);
 }

@@ -22,9 +22,10 @@ struct HostOptions {
     std::string storeVariable;         // not empty: becomes CS2_STORE
     std::string standardOutput;        // not empty: the file standard output goes to (say /dev/full)
     std::string standardInput;         // not empty: the file standard input comes from
-    bool asNobody = false;             // run as the user nobody (the test must run as root)
+    bool asNobody = false;             // run as the user nobody (the test must run as root), from reachableHost()
     std::string temporaryDirectory;    // not empty: becomes TMPDIR
     std::uintmax_t fileSizeLimit = 0;  // not 0: no file grows past this many bytes (such a write fails)
+    bool killedAtTheLimit = false;     // a write past fileSizeLimit kills the host (SIGXFSZ) instead
 };
 
 // The uid and gid that asNobody runs with.

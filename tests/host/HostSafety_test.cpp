@@ -7,10 +7,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <thread>
 
 #include "HostFixture.h"
@@ -30,7 +32,34 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 namespace fs = std::filesystem;
 
-class HostSafety : public HostFixture {};
+class HostSafety : public HostFixture {
+protected:
+    // Setting 446 committed as "committed", then a writer killed before its commit left the
+    // store and its rollback journal as they were: each opening reads a private copy.
+    void leaveAWriteCutShort() const {
+        ASSERT_EQ(host({"set", "text446=committed"}).exitCode, 0);
+        // Kept with a rollback journal, as an earlier version of the store kept it, or as a new
+        // store is while it is made.
+        runSql(store(), "PRAGMA journal_mode = DELETE");
+        ASSERT_EQ(filesIn(directory()), std::vector<std::string>{"settings.db"});
+        // A writer killed before its commit: the file and journal as it left them.
+        const fs::path original = directory() / "original.db";
+        fs::copy_file(store(), original);
+        sqlite3* database = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(original.c_str(), &database, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(
+                      database,
+                      "PRAGMA cache_size = 1; BEGIN; UPDATE attributes SET text = 'cut short' WHERE id = 446; "
+                      "CREATE TABLE spill (x); INSERT INTO spill SELECT randomblob(3000) FROM "
+                      "(WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 300) SELECT i FROM r)",
+                      nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        fs::copy_file(original, store(), fs::copy_options::overwrite_existing);
+        fs::copy_file(original.string() + "-journal", store().string() + "-journal");
+        sqlite3_close(database);
+        fs::remove(original);
+    }
+};
 
 // Where an export is aimed, and whether it may replace what is there.
 struct ExportTarget {
@@ -397,27 +426,7 @@ TEST_F(HostSafety, AWriteLeftInTheLogByAnotherProgramIsReadWithoutChangingAnyFil
 }
 
 TEST_F(HostSafety, AWriteCutShortIsReadAsBeforeItByAReaderWhoMayNotWriteAndRolledBackByTheOwner) {
-    ASSERT_EQ(host({"set", "text446=committed"}).exitCode, 0);
-    // Kept with a rollback journal, as an earlier version of the store kept it, or as a new
-    // store is while it is made.
-    runSql(store(), "PRAGMA journal_mode = DELETE");
-    ASSERT_EQ(filesIn(directory()), std::vector<std::string>{"settings.db"});
-    // A writer killed before its commit: the file and journal as it left them.
-    const fs::path original = directory() / "original.db";
-    fs::copy_file(store(), original);
-    sqlite3* database = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(original.c_str(), &database, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    ASSERT_EQ(
-        sqlite3_exec(database,
-                     "PRAGMA cache_size = 1; BEGIN; UPDATE attributes SET text = 'cut short' WHERE id = 446; "
-                     "CREATE TABLE spill (x); INSERT INTO spill SELECT randomblob(3000) FROM "
-                     "(WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 300) SELECT i FROM r)",
-                     nullptr, nullptr, nullptr),
-        SQLITE_OK);
-    fs::copy_file(original, store(), fs::copy_options::overwrite_existing);
-    fs::copy_file(original.string() + "-journal", store().string() + "-journal");
-    sqlite3_close(database);
-    fs::remove(original);
+    ASSERT_NO_FATAL_FAILURE(leaveAWriteCutShort());
     const std::string before = bytesOf(store());
     // The reader's private copy goes to a temporary directory of the test's own.
     const fs::path temporary = directory() / "tmp";
@@ -437,6 +446,100 @@ TEST_F(HostSafety, AWriteCutShortIsReadAsBeforeItByAReaderWhoMayNotWriteAndRolle
     EXPECT_EQ(filesIn(directory()), kStoreFiles) << "the owner's write keeps the store with a log from now on";
     EXPECT_THAT(host({"get", "446"}).out, HasSubstr("\"committed\""));
     EXPECT_EQ(host({"check"}).exitCode, 0);
+}
+
+// A command killed while it copies the store (a write past a file size limit ends it there)
+// leaves its private copy behind; the next command that makes one removes it.
+class HostKilledWhileCopying : public HostSafety, public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(HostKilledWhileCopying, LeavesNoCopyPastTheNextCommand) {
+    ASSERT_NO_FATAL_FAILURE(leaveAWriteCutShort());
+    const std::string before = bytesOf(store());
+    const fs::path temporary = directory() / "tmp";
+    fs::create_directory(temporary);
+    HostOptions killed;
+    killed.temporaryDirectory = temporary.string();
+    killed.fileSizeLimit = before.size() / 2;
+    killed.killedAtTheLimit = true;
+    EXPECT_EQ(host(GetParam(), killed).exitCode, -1) << "not killed";
+    const std::vector<std::string> left = filesIn(temporary);
+    ASSERT_EQ(left.size(), 1u) << "killed outside the copy";
+    EXPECT_EQ(fs::status(temporary / left[0]).permissions(), fs::perms::owner_all);
+    EXPECT_EQ(bytesOf(store()), before);
+
+    HostOptions reader;
+    reader.temporaryDirectory = temporary.string();
+    const HostResult read = host({"get", "446"}, reader);
+    EXPECT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_THAT(read.out, HasSubstr("\"committed\""));
+    EXPECT_EQ(filesIn(temporary), std::vector<std::string>{}) << "the killed command's copy is still there";
+    EXPECT_EQ(bytesOf(store()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, HostKilledWhileCopying,
+                         ::testing::Values(std::vector<std::string>{"get", "446"},
+                                           std::vector<std::string>{"set", "449=saturation"}));
+
+// When this process started, as /proc/self/stat gives it (the 22nd field; the program's name,
+// the 2nd, is in parentheses).
+std::string startOfThisProcess() {
+    const std::string stat = bytesOf("/proc/self/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int number = 3; number <= 22; ++number) fields >> field;
+    return field;
+}
+
+// A pid no process has: pids stay below pid_max.
+std::string pidOfNoProcess() {
+    std::string limit = bytesOf("/proc/sys/kernel/pid_max");
+    return limit.substr(0, limit.find('\n'));
+}
+
+TEST_F(HostSafety, TheNextCopyRemovesOnlyThisUsersCopiesWhoseProcessIsGone) {
+    ASSERT_NO_FATAL_FAILURE(leaveAWriteCutShort());
+    const fs::path temporary = directory() / "tmp";
+    fs::create_directory(temporary);
+    const std::string self = std::to_string(getpid());
+    const std::string gone = "cs2-store-" + pidOfNoProcess() + "-";
+    struct Entry {
+        std::string name;
+        bool kept;
+    };
+    std::vector<Entry> entries{
+        {"cs2-store-" + self + "-" + startOfThisProcess() + "-AbC123", true},  // this test: alive
+        {"cs2-store-" + self + "-1-AbC123", false},                            // its pid, reused
+        {gone + "1-AbC123", false},                                            // no such process
+        {"cs2-store-0-1-AbC123", true},                                        // no process's pid
+        {gone + "1-AbC1234", true},                                            // another name
+        {"cs2-store-AbC123", true},                                            // the maker unnamed
+    };
+    for (const Entry& entry : entries) {
+        fs::create_directory(temporary / entry.name);
+        std::ofstream(temporary / entry.name / "store.db") << "a copy";
+    }
+    // Not directories of this user's own: a file, a link to a directory, another user's.
+    std::ofstream(temporary / (gone + "2-AbC123")) << "a file";
+    fs::create_directory_symlink(directory(), temporary / (gone + "3-AbC123"));
+    entries.push_back({gone + "2-AbC123", true});
+    entries.push_back({gone + "3-AbC123", true});
+    if (geteuid() == 0) {
+        const fs::path others = temporary / (gone + "4-AbC123");
+        fs::create_directory(others);
+        ASSERT_EQ(chown(others.c_str(), cs2hosttest::kNobody, cs2hosttest::kNobody), 0);
+        entries.push_back({others.filename().string(), true});
+    }
+
+    HostOptions reader;
+    reader.temporaryDirectory = temporary.string();
+    const HostResult read = host({"get", "446"}, reader);
+    EXPECT_EQ(read.exitCode, 0) << read.err;
+    std::vector<std::string> kept;
+    for (const Entry& entry : entries)
+        if (entry.kept) kept.push_back(entry.name);
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(filesIn(temporary), kept);
+    EXPECT_TRUE(fs::exists(store())) << "the link to a directory was followed";
 }
 
 // A second user who may read the store but not write it, in a directory both may write.

@@ -1,11 +1,10 @@
 #include "persist/src/SqlitePrivateCopy.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 
 #include "persist/StoreError.h"
 #include "persist/src/KeptFiles.h"
+#include "persist/src/ProcessDirectory.h"
 #include "persist/src/SqliteFileCheck.h"
 
 namespace kez::ctlrsvc::persistlib {
@@ -14,18 +13,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kDirectoryPattern = "cs2-store-XXXXXX";
+constexpr const char* kDirectoryPrefix = "cs2-store";
 constexpr const char* kCopiedName = "store.db";
 constexpr const char* kCompanions[] = {"", "-journal", "-wal"};
 
 }  // namespace
 
 SqlitePrivateCopy::SqlitePrivateCopy(const std::string& real, const std::string& shownAs) {
-    std::error_code error;
-    std::string pattern = (fs::temp_directory_path(error) / kDirectoryPattern).string();
-    if (error || ::mkdtemp(pattern.data()) == nullptr)
+    // A process killed before it takes the copy off the file system leaves the directory to
+    // the next one that makes a copy.
+    mDirectory = processdirectory::make(kDirectoryPrefix);
+    if (mDirectory.empty())
         throw StoreError(storeNamed(shownAs) + " cannot be examined: no private directory to copy it to");
-    mDirectory = pattern;
+    std::error_code error;
     mFile = (fs::path(mDirectory) / kCopiedName).string();
     for (const char* suffix : kCompanions) {
         const std::string from = real + suffix;

@@ -1,7 +1,7 @@
 // A copy of a store file with the journal and log beside it, in a directory of this
-// process's own, where SQLite may roll back or fold in whatever it finds without touching
-// the original. Owned by the backend that reads it; removed with everything in it on
-// destruction. One thread.
+// process's own (see ProcessDirectory.h), where SQLite may roll back or fold in whatever it
+// finds without touching the original. Owned by the backend that reads it; removed with
+// everything in it on destruction. One thread.
 #pragma once
 
 #include <string>
