@@ -1,11 +1,12 @@
 // The files of a settings store kept in SQLite (the store, its write-ahead log and the log's
 // index), known by device and inode as a program found them, and what became of them since.
 // Every program that keeps a store open looks before each transaction it begins, so that it
-// never writes into a file without a name nor through an index others no longer use. A value.
+// never writes into a file without a name nor through an index others no longer use. One user.
 #pragma once
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -48,8 +49,16 @@ public:
 
     // The files at path now: the store, and the log and index beside the file it leads to.
     explicit StoreFiles(const std::string& path);
+    ~StoreFiles();
+    StoreFiles(StoreFiles&& other) noexcept;
+    StoreFiles& operator=(StoreFiles&& other) noexcept;
+    StoreFiles(const StoreFiles&) = delete;
+    StoreFiles& operator=(const StoreFiles&) = delete;
 
-    Change look() const;
+    // Looks at the files themselves only where they may have changed: after an event of their
+    // folder or of the store's file (inotify), once a second for what no event shows, and always
+    // once a change was found, or where no events can be had.
+    Change look();
     // What change means for the store at the path, as messages say it.
     std::string described(Change change) const;
     const std::string& path() const noexcept { return mPath; }
@@ -62,11 +71,16 @@ private:
     };
     static Beside beside(const std::string& real, const char* suffix);
     static Change lookBeside(const Beside& file);
+    Change lookAtFiles() const;
+    bool mayHaveChanged();
 
     std::string mPath;
     std::optional<FileIdentity> mStore;
     Beside mLog;
     Beside mIndex;
+    int mEvents = -1;  // inotify on the folder's names and the store's own; -1: none to be had
+    std::chrono::steady_clock::time_point mLookedAt;
+    Change mFound = Change::None;
 };
 
 }  // namespace kez::ctlrsvc::persistlib

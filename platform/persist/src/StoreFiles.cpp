@@ -1,8 +1,11 @@
 #include "persist/StoreFiles.h"
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "persist/src/SqliteFileCheck.h"
 
@@ -12,6 +15,14 @@ namespace {
 
 constexpr const char* kLogSuffix = "-wal";
 constexpr const char* kIndexSuffix = "-shm";
+
+// What a name in the folder, or the store's own file, may show of a file removed, replaced or
+// linked: never a write of the log or the file.
+constexpr std::uint32_t kFolderEvents =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+constexpr std::uint32_t kStoreEvents = IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+// How long a look rests on the events alone: a folder above the store's renamed shows none.
+constexpr auto kLookAtLeastEvery = std::chrono::seconds(1);
 
 // What each change is, as messages say it after the store's name.
 constexpr const char* kDescribed[] = {
@@ -42,13 +53,66 @@ StoreFiles::Beside StoreFiles::beside(const std::string& real, const char* suffi
     return file;
 }
 
-StoreFiles::StoreFiles(const std::string& path) : mPath(path), mStore(FileIdentity::of(path)) {
-    // SQLite keeps the log and index beside the file a link leads to.
+StoreFiles::StoreFiles(const std::string& path) : mPath(path) {
+    // Watched first, so that no change after the look goes unseen.
     std::error_code unresolved;
-    const std::string real = std::filesystem::canonical(path, unresolved).string();
-    const std::string& base = unresolved ? path : real;
+    const std::filesystem::path real = std::filesystem::canonical(path, unresolved);
+    mEvents = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (mEvents >= 0 && (unresolved || ::inotify_add_watch(mEvents, real.parent_path().c_str(), kFolderEvents) < 0 ||
+                         ::inotify_add_watch(mEvents, real.c_str(), kStoreEvents) < 0)) {
+        ::close(mEvents);
+        mEvents = -1;
+    }
+    mStore = FileIdentity::of(path);
+    // SQLite keeps the log and index beside the file a link leads to.
+    const std::string base = unresolved ? path : real.string();
     mLog = beside(base, kLogSuffix);
     mIndex = beside(base, kIndexSuffix);
+    mLookedAt = std::chrono::steady_clock::now();
+}
+
+StoreFiles::~StoreFiles() {
+    if (mEvents >= 0) ::close(mEvents);
+}
+
+StoreFiles::StoreFiles(StoreFiles&& other) noexcept
+    : mPath(std::move(other.mPath)),
+      mStore(other.mStore),
+      mLog(std::move(other.mLog)),
+      mIndex(std::move(other.mIndex)),
+      mEvents(std::exchange(other.mEvents, -1)),
+      mLookedAt(other.mLookedAt),
+      mFound(other.mFound) {}
+
+StoreFiles& StoreFiles::operator=(StoreFiles&& other) noexcept {
+    if (this == &other) return *this;
+    if (mEvents >= 0) ::close(mEvents);
+    mPath = std::move(other.mPath);
+    mStore = other.mStore;
+    mLog = std::move(other.mLog);
+    mIndex = std::move(other.mIndex);
+    mEvents = std::exchange(other.mEvents, -1);
+    mLookedAt = other.mLookedAt;
+    mFound = other.mFound;
+    return *this;
+}
+
+bool StoreFiles::mayHaveChanged() {
+    if (mEvents < 0 || mFound != Change::None) return true;
+    // Any event at all: what it names is told by the look, not by the event.
+    alignas(inotify_event) char events[4096];
+    bool any = false;
+    while (::read(mEvents, events, sizeof events) > 0) any = true;
+    const auto now = std::chrono::steady_clock::now();
+    if (!any && now - mLookedAt < kLookAtLeastEvery) return false;
+    mLookedAt = now;
+    return true;
+}
+
+StoreFiles::Change StoreFiles::look() {
+    if (!mayHaveChanged()) return Change::None;
+    mFound = lookAtFiles();
+    return mFound;
 }
 
 StoreFiles::Change StoreFiles::lookBeside(const Beside& file) {
@@ -58,7 +122,7 @@ StoreFiles::Change StoreFiles::lookBeside(const Beside& file) {
     return now->sameFileAs(*file.identity) ? Change::None : Change::LogReplaced;
 }
 
-StoreFiles::Change StoreFiles::look() const {
+StoreFiles::Change StoreFiles::lookAtFiles() const {
     const auto now = FileIdentity::of(mPath);
     if (!now) return Change::StoreRemoved;
     if (!mStore || !now->sameFileAs(*mStore)) return Change::StoreReplaced;
