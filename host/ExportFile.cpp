@@ -16,6 +16,7 @@
 #include "ExitCode.h"
 #include "Failures.h"
 #include "persist/PersistControl.h"
+#include "persist/StoreFiles.h"
 
 namespace cs2host {
 
@@ -47,7 +48,9 @@ bool holdsDocument(const fs::path& path) {
 }
 
 // The names SQLite gives the files it keeps beside a store.
-constexpr const char* kStoreCompanions[] = {"-journal", "-wal", "-shm"};
+constexpr const char* kStoreCompanions[] = {kez::ctlrsvc::persistlib::kJournalSuffix,
+                                            kez::ctlrsvc::persistlib::kLogSuffix,
+                                            kez::ctlrsvc::persistlib::kIndexSuffix};
 
 // What the replaced file was, so that its replacement keeps its mode and its owner.
 struct Replaced {

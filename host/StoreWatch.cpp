@@ -24,8 +24,8 @@ constexpr int kSlowLookMs = 1000;
 // and its update of the log's index in shared memory, which no event marks. So after a write
 // the store is looked at again 1, 2, 4, ... ms later, up to the slow look's interval.
 constexpr int kFirstLookMs = 1;
-constexpr const char* kLogSuffix = "-wal";
-constexpr const char* kIndexSuffix = "-shm";
+using kez::ctlrsvc::persistlib::kIndexSuffix;
+using kez::ctlrsvc::persistlib::kLogSuffix;
 constexpr int kStopSignals[] = {SIGINT, SIGTERM};
 
 // The file a link leads to, where SQLite keeps its log beside; path itself when it cannot tell.

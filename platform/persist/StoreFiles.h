@@ -15,6 +15,11 @@
 
 namespace kez::ctlrsvc::persistlib {
 
+// The files SQLite keeps beside a store, by what it adds to the store's name.
+inline constexpr const char* kJournalSuffix = "-journal";
+inline constexpr const char* kLogSuffix = "-wal";
+inline constexpr const char* kIndexSuffix = "-shm";
+
 // A file known by its device and inode, and the names it had when it was looked at.
 struct KEZ_EXPORT FileIdentity {
     dev_t device = 0;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "persist/StoreError.h"
+#include "persist/StoreFiles.h"
 #include "persist/src/KeptFiles.h"
 #include "persist/src/ProcessDirectory.h"
 #include "persist/src/SqliteFileCheck.h"
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kDirectoryPrefix = "cs2-store";
 constexpr const char* kCopiedName = "store.db";
-constexpr const char* kCompanions[] = {"", "-journal", "-wal"};
+constexpr const char* kCompanions[] = {"", kJournalSuffix, kLogSuffix};
 
 }  // namespace
 

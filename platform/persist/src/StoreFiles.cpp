@@ -13,9 +13,6 @@ namespace kez::ctlrsvc::persistlib {
 
 namespace {
 
-constexpr const char* kLogSuffix = "-wal";
-constexpr const char* kIndexSuffix = "-shm";
-
 // What a name in the folder, or the store's own file, may show of a file removed, replaced or
 // linked: never a write of the log or the file.
 constexpr std::uint32_t kFolderEvents =

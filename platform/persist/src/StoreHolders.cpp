@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "persist/StoreFiles.h"
 #include "persist/src/KeptFiles.h"
 #include "persist/src/SqliteSetUp.h"
 
@@ -17,8 +18,6 @@ namespace {
 // SQLite's shared lock bytes on a database file: past its pending and reserved bytes at 1 GiB.
 constexpr off_t kSharedFirst = 0x40000000 + 2;
 constexpr off_t kSharedBytes = 510;
-constexpr const char* kLogSuffix = "-wal";
-constexpr const char* kIndexSuffix = "-shm";
 
 }  // namespace
 
