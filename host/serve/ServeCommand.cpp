@@ -104,8 +104,12 @@ void watchStore(StoreWatch& watch, SettingsService& settings, LiveEvents& events
                 const std::atomic<bool>& ended) {
     std::shared_ptr<const std::string> published;
     bool told = false;  // that the store is no longer served
+    StoreWatch::Wake wake = StoreWatch::Wake::MayHaveChanged;
     while (!ended.load()) {
         try {
+            // A store read from a private copy, for want of its log or index, is read in place
+            // once a writer has made them.
+            if (wake == StoreWatch::Wake::LogMade) settings.readAnew();
             const std::shared_ptr<const std::string> page = settings.refresh();
             if (!published || *page != *published) events.publish(page);
             published = page;
@@ -119,7 +123,7 @@ void watchStore(StoreWatch& watch, SettingsService& settings, LiveEvents& events
             reportCurrentException(report);
             sayOnStandardError(report.str());
         }
-        const StoreWatch::Wake wake = watch.wait();
+        wake = watch.wait();
         if (wake != StoreWatch::Wake::Stopped && wake != StoreWatch::Wake::OutputClosed) {
             std::this_thread::sleep_for(kSettling);
             continue;

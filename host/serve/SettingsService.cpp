@@ -14,8 +14,10 @@ namespace cs2host::serve {
 namespace {
 
 using kez::ctlrsvc::persistlib::HistoryQuery;
+using kez::ctlrsvc::persistlib::openSqliteStore;
 using kez::ctlrsvc::persistlib::readHistory;
 using kez::ctlrsvc::persistlib::RecordedValue;
+using kez::ctlrsvc::persistlib::StoreAccess;
 using kez::ctlrsvc::persistlib::StoreTransaction;
 
 constexpr std::chrono::seconds kLongestKept{1};
@@ -61,7 +63,40 @@ std::string refusal(RecordedReader& reader, const Setting* setting, const std::s
 
 SettingsService::SettingsService(kez::ctlrsvc::cs2::IRemAccess& access, std::shared_ptr<StagingStore> store,
                                  std::string storePath)
-    : mAccess(access), mStore(std::move(store)), mStorePath(std::move(storePath)), mStoreFile(mStorePath) {}
+    : mAccess(access),
+      mStore(std::move(store)),
+      mStorePath(std::move(storePath)),
+      mStoreFile(std::make_shared<const StoreFile>(mStorePath)) {}
+
+void SettingsService::reopen(StoreAccess access) {
+    const std::shared_ptr<const StoreFile> opened = storeFile();
+    opened->require();
+    // SQLite shares the log's index among a process's connections to one file, mapped as the
+    // first of them mapped it: the connection that only reads it goes first, so that a writer
+    // maps it writable.
+    mStore->replaceBeneath(nullptr);
+    try {
+        mStore->replaceBeneath(openSqliteStore(mStorePath, access).backend);
+    } catch (...) {
+        // An older store that cannot be changed over, say: it is read on as it was.
+        if (!mWriting) mStore->replaceBeneath(openSqliteStore(mStorePath, StoreAccess::Reading).backend);
+        throw;
+    }
+    std::atomic_store(&mStoreFile, std::make_shared<const StoreFile>(opened->withLogNoted()));
+}
+
+void SettingsService::openForWriting() {
+    if (mWriting) return;
+    reopen(StoreAccess::Writing);
+    mWriting = true;
+}
+
+void SettingsService::readAnew() {
+    const std::lock_guard<std::mutex> lock(mMutex);
+    if (mWriting) return;
+    reopen(StoreAccess::Reading);
+    forgetPage();
+}
 
 void SettingsService::readPage() {
     std::vector<Reading> readings;
@@ -88,13 +123,13 @@ std::shared_ptr<const std::string> SettingsService::pageData() {
 }
 
 std::shared_ptr<const std::string> SettingsService::shownPageData() {
-    mStoreFile.require();
+    storeFile()->require();
     return pageData();
 }
 
 std::shared_ptr<const std::string> SettingsService::refresh() {
     const std::lock_guard<std::mutex> lock(mMutex);
-    mStoreFile.require();
+    storeFile()->require();
     // The versions first and the values after, in one state of the store: a version never
     // comes from a later state than its value.
     StoreTransaction snapshot(mStore, StoreTransaction::Kind::Reading);
@@ -111,9 +146,10 @@ SaveOutcome SettingsService::save(const std::vector<Edit>& edits, const std::str
     // the writes, and the store file is looked at under it, and before it: a log put in place
     // of ours fails the transaction's start. The versions then include this transaction's
     // records: where it does not commit, they are forgotten, since its ids will be given again.
-    mStoreFile.require();
+    openForWriting();
+    storeFile()->require();
     StoreTransaction transaction(mStore);
-    mStoreFile.require();
+    storeFile()->require();
     struct Forgotten {
         SettingVersions& versions;
         bool committed = false;
@@ -148,7 +184,7 @@ SaveOutcome SettingsService::save(const std::vector<Edit>& edits, const std::str
 Json SettingsService::history() {
     const std::lock_guard<std::mutex> lock(mMutex);
     StoreTransaction snapshot(mStore, StoreTransaction::Kind::Reading);
-    mStoreFile.require();
+    storeFile()->require();
     HistoryQuery query;
     query.limit = kShownChanges;
     RecordedReader reader(mAccess, *mStore);
@@ -167,9 +203,10 @@ Json SettingsService::history() {
 UndoOutcome SettingsService::undo(std::int64_t through, std::int64_t newestSeen, const std::string& command) {
     const std::lock_guard<std::mutex> lock(mMutex);
     kez::ctlrsvc::persistlib::setChangeCommand(command);
-    mStoreFile.require();
+    openForWriting();
+    storeFile()->require();
     StoreTransaction transaction(mStore);
-    mStoreFile.require();
+    storeFile()->require();
     kez::ctlrsvc::persistlib::StoreBackend& store = recorded();
     const std::int64_t newest = newestId(store);
     if (newest != newestSeen)

@@ -7,7 +7,9 @@
 // record not seen yet, or that a second has passed (so a change made past the store, with SQL,
 // shows too). The store's watch calls refresh whenever the store may have changed. Saves,
 // undos and the page's reads are refused (StoreReplaced) once the store's path no longer leads
-// to the file serve opened. Thread-safe.
+// to the file serve opened. The store is only read until the first save or undo opens it for
+// writing, so that serving a store changes nothing in it (an older one is changed over to the
+// newest schema by the first change alone). Thread-safe.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +26,7 @@
 #include "host/serve/Edits.h"
 #include "host/serve/SettingVersions.h"
 #include "host/serve/StoreFile.h"
+#include "persist/PersistControl.h"
 
 namespace cs2host::serve {
 
@@ -78,10 +81,21 @@ public:
     // undo does, recorded as made by command; only while newestSeen is still the newest.
     UndoOutcome undo(std::int64_t through, std::int64_t newestSeen, const std::string& command);
 
+    // Until the store is opened for writing, opens it anew for reading: where its log or index
+    // was missing, it was read from a private copy, which no writer changes; once a writer has
+    // made them, it is read in place.
+    void readAnew();
+
 private:
     // Call under mMutex.
     void readPage();
     void forgetPage();
+    // Puts the store, opened anew for access, beneath the staging store in place of the one
+    // there, and notes the log and index that lie beside it now. Call under mMutex.
+    void reopen(kez::ctlrsvc::persistlib::StoreAccess access);
+    // Once: the store opened for writing in place of the one that only reads. Call under mMutex.
+    void openForWriting();
+    std::shared_ptr<const StoreFile> storeFile() const { return std::atomic_load(&mStoreFile); }
     std::shared_ptr<const std::string> keptPage();
     // The store beneath the staging store, which the history is read from and written through.
     kez::ctlrsvc::persistlib::StoreBackend& recorded() const { return mStore->beneath(); }
@@ -89,8 +103,9 @@ private:
     kez::ctlrsvc::cs2::IRemAccess& mAccess;
     const std::shared_ptr<StagingStore> mStore;
     const std::string mStorePath;
-    const StoreFile mStoreFile;
-    std::mutex mMutex;  // the store's use
+    std::shared_ptr<const StoreFile> mStoreFile;  // replaced once, when the store is opened for writing
+    std::mutex mMutex;                            // the store's use
+    bool mWriting = false;
     SettingVersions mVersions;
     Clock::time_point mReadAt;
     std::mutex mPageMutex;  // mPage alone, held only to copy it

@@ -29,6 +29,10 @@ public:
     // (removed, or another in its place).
     void require() const;
 
+    // This store, with the log and index that lie beside it now noted where there were none
+    // when it was made (a writer made them since); StoreReplaced as require raises it.
+    StoreFile withLogNoted() const;
+
 private:
     // A file beside the store that SQLite keeps open while serve has the store open (links
     // resolved, as SQLite finds it), where it was there when serve began.
