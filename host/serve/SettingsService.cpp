@@ -2,6 +2,7 @@
 
 #include "host/ChangeLine.h"
 #include "host/ChangeOutput.h"
+#include "host/ExitCode.h"
 #include "host/RecordedReader.h"
 #include "host/Settings.h"
 #include "host/TakeBack.h"
@@ -21,6 +22,9 @@ using kez::ctlrsvc::persistlib::StoreAccess;
 using kez::ctlrsvc::persistlib::StoreTransaction;
 
 constexpr std::chrono::seconds kLongestKept{1};
+constexpr const char* kNoSettingsNode =
+    "the store had no settings node when serve began, so nothing was written: \"cs2-host reset --all\" makes it "
+    "(with the factory settings); then restart serve";
 
 std::int64_t newestId(kez::ctlrsvc::persistlib::StoreBackend& store) {
     HistoryQuery newest;
@@ -66,6 +70,7 @@ SettingsService::SettingsService(kez::ctlrsvc::cs2::IRemAccess& access, std::sha
     : mAccess(access),
       mStore(std::move(store)),
       mStorePath(std::move(storePath)),
+      mSettingsNode(RecordedReader(mAccess, *mStore).settingsNode()),
       mStoreFile(std::make_shared<const StoreFile>(mStorePath)) {}
 
 void SettingsService::reopen(StoreAccess access) {
@@ -89,6 +94,10 @@ void SettingsService::openForWriting() {
     if (mWriting) return;
     reopen(StoreAccess::Writing);
     mWriting = true;
+}
+
+void SettingsService::requireSettingsNode() {
+    if (RecordedReader(mAccess, *mStore).settingsNode() != mSettingsNode) throw HostError(Failure, kNoSettingsNode);
 }
 
 void SettingsService::readAnew() {
@@ -150,6 +159,7 @@ SaveOutcome SettingsService::save(const std::vector<Edit>& edits, const std::str
     storeFile()->require();
     StoreTransaction transaction(mStore);
     storeFile()->require();
+    requireSettingsNode();
     struct Forgotten {
         SettingVersions& versions;
         bool committed = false;
@@ -207,6 +217,7 @@ UndoOutcome SettingsService::undo(std::int64_t through, std::int64_t newestSeen,
     storeFile()->require();
     StoreTransaction transaction(mStore);
     storeFile()->require();
+    requireSettingsNode();
     kez::ctlrsvc::persistlib::StoreBackend& store = recorded();
     const std::int64_t newest = newestId(store);
     if (newest != newestSeen)

@@ -95,6 +95,10 @@ private:
     void reopen(kez::ctlrsvc::persistlib::StoreAccess access);
     // Once: the store opened for writing in place of the one that only reads. Call under mMutex.
     void openForWriting();
+    // HostError (Failure) where the store read before lacked the settings node: the plug-in
+    // holds the key a reader gives a missing node, which no writer writes through. Call under
+    // mMutex, in the write transaction, which a refusal leaves without the node made.
+    void requireSettingsNode();
     std::shared_ptr<const StoreFile> storeFile() const { return std::atomic_load(&mStoreFile); }
     std::shared_ptr<const std::string> keptPage();
     // The store beneath the staging store, which the history is read from and written through.
@@ -103,7 +107,9 @@ private:
     kez::ctlrsvc::cs2::IRemAccess& mAccess;
     const std::shared_ptr<StagingStore> mStore;
     const std::string mStorePath;
-    std::shared_ptr<const StoreFile> mStoreFile;  // replaced once, when the store is opened for writing
+    // The settings node's key as the store gave it to the plug-in when it was initialised.
+    const kez::ctlrsvc::persistlib::NodeKey mSettingsNode;
+    std::shared_ptr<const StoreFile> mStoreFile;  // replaced when the store is opened anew
     std::mutex mMutex;                            // the store's use
     bool mWriting = false;
     SettingVersions mVersions;

@@ -409,3 +409,25 @@ class StoreAsFound(unittest.TestCase):
             {"name": "text446", "value": "from the page", "version": version}]})
         self.assertEqual(answer.status, 200, answer.text)
         self.assertEqual(stored_value(server.store, "text446")[0], "from the page")
+
+    def test_a_save_into_a_store_without_its_settings_node_is_refused(self):
+        # A store that only reads gives the plug-in a key for the missing node that no writer writes through.
+        def without_settings_node(store):
+            with sqlite3.connect(store) as connection:
+                connection.execute("DELETE FROM attributes")
+                connection.execute("DELETE FROM nodes WHERE parent IS NOT NULL")
+            connection.close()
+
+        server, _ = self.serve(without_settings_node)
+        session = server.login()
+        with sqlite3.connect(server.store) as connection:
+            before = connection.execute("SELECT * FROM nodes").fetchall()
+        connection.close()
+        answer = server.signed(session, "POST", "/api/save", {"edits": [
+            {"name": "text447", "value": "Gray", "version": 0}]})
+        self.assertEqual(answer.status, 500, answer.text)
+        self.assertIn("the store had no settings node when serve began, so nothing was written", answer.json["message"])
+        with sqlite3.connect(server.store) as connection:
+            self.assertEqual(connection.execute("SELECT * FROM nodes").fetchall(), before)
+            self.assertEqual(connection.execute("SELECT count(*) FROM history").fetchone()[0], 0)
+        connection.close()
