@@ -84,7 +84,7 @@ void SettingsService::reopen(StoreAccess access) {
         mStore->replaceBeneath(openSqliteStore(mStorePath, access).backend);
     } catch (...) {
         // An older store that cannot be changed over, say: it is read on as it was.
-        if (!mWriting) mStore->replaceBeneath(openSqliteStore(mStorePath, StoreAccess::Reading).backend);
+        mStore->replaceBeneath(openSqliteStore(mStorePath, StoreAccess::Reading).backend);
         throw;
     }
     std::atomic_store(&mStoreFile, std::make_shared<const StoreFile>(opened->withLogNoted()));

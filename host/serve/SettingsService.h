@@ -91,7 +91,8 @@ private:
     void readPage();
     void forgetPage();
     // Puts the store, opened anew for access, beneath the staging store in place of the one
-    // there, and notes the log and index that lie beside it now. Call under mMutex.
+    // that only reads, and notes the log and index that lie beside it now; where it cannot be
+    // opened so, the store is opened for reading again. Call under mMutex, while not writing.
     void reopen(kez::ctlrsvc::persistlib::StoreAccess access);
     // Once: the store opened for writing in place of the one that only reads. Call under mMutex.
     void openForWriting();
