@@ -37,7 +37,7 @@ constexpr Command kCommands[] = {
      &takeBackChanges},
     {"restore", "Put every setting back as it was after a change or at a time", Effect::Changes, kRestoreOptions,
      &planRestore, &takeBackChanges},
-    {"serve", "Serve the settings page and its API until stopped (set a password first)", Effect::Changes,
+    {"serve", "Serve the settings page and its API until stopped (set a password first)", Effect::ChangesLater,
      kServeOptions, &planServe, &serveSettings},
     {"passwd", "Set the password of the settings page, kept beside the store", Effect::Reads, kPasswdOptions,
      &planNothing, &setPassword},

@@ -33,8 +33,10 @@ using ServesRecorded = ExitCode (*)(Session& session, StagingStore& staging);
 
 // What a command does to the settings. One that changes them opens the store for writing
 // (unless --dry-run), and succeeds once the change is made, also when its confirmation
-// cannot be written.
-enum class Effect { Reads, Changes };
+// cannot be written. One that changes them later, while it runs, reads the store until its
+// first change and opens it for writing then, so that starting it changes no file (an older
+// store is changed over by the first write alone).
+enum class Effect { Reads, Changes, ChangesLater };
 
 struct Command {
     const char* name;

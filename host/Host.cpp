@@ -47,7 +47,10 @@ std::shared_ptr<StagingStore> stagingFor(const Command& command) {
     return staging;
 }
 
-bool changesSettings(const Request& request) { return request.command->effect == Effect::Changes && !request.dryRun; }
+bool changesSettings(const Request& request) { return request.command->effect != Effect::Reads && !request.dryRun; }
+
+// A command that changes settings later opens the store for writing itself, at its first change.
+bool opensForWriting(const Request& request) { return request.command->effect == Effect::Changes && !request.dryRun; }
 
 // What the store's history records as the command behind the changes: the command's name,
 // and the document an import takes.
@@ -83,7 +86,7 @@ ExitCode run(const Request& request) {
     kez::iface::vel2::IModule& module = plugin.module(kez::ctlrsvc::cs2::kModuleName);
     if (changesSettings(request)) kez::ctlrsvc::persistlib::setChangeCommand(recordedCommand(request));
     if (std::holds_alternative<ServesRecorded>(command.run)) requireStore(request.store);
-    const StoreChoice choice(openStore(request.store, changesSettings(request), request.verbose, std::cerr));
+    const StoreChoice choice(openStore(request.store, opensForWriting(request), request.verbose, std::cerr));
     const std::shared_ptr<StagingStore> staging = stagingFor(command);
     if (const auto* drives = std::get_if<DrivesModule>(&command.run))
         return (*drives)(request, plugin, module, std::cout);

@@ -17,6 +17,8 @@ class RecordedReader {
 public:
     RecordedReader(kez::ctlrsvc::cs2::IRemAccess& access, StagingStore& store);
 
+    // The key of the node that holds the twenty settings, as the store gave it.
+    kez::ctlrsvc::persistlib::NodeKey settingsNode() const { return mSettingsNode; }
     // The setting that attribute of node is, or null for one the host does not know.
     const Setting* settingOf(kez::ctlrsvc::persistlib::NodeKey node, std::int32_t attribute) const;
 

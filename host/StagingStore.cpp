@@ -14,6 +14,8 @@ using Kind = kez::ctlrsvc::persistlib::RecordedValue::Kind;
 // How messages name the kinds, in the order of RecordedValue::Kind.
 constexpr const char* kKindNames[] = {"absent", "a text", "a flag", "a value record"};
 
+constexpr const char* kNoneBeneath = "the store could not be opened again: nothing is read or written";
+
 const char* kindName(Kind kind) { return kKindNames[static_cast<int>(kind)]; }
 
 std::int32_t fitted(std::int64_t part, const char* what) {
@@ -25,6 +27,11 @@ std::int32_t fitted(std::int64_t part, const char* what) {
 }  // namespace
 
 StagingStore::StagingStore(std::shared_ptr<StoreBackend> beneath) : mBeneath(std::move(beneath)) {}
+
+kez::ctlrsvc::persistlib::StoreBackend& StagingStore::beneath() const {
+    if (!mBeneath) throw kez::ctlrsvc::persistlib::StoreError(kNoneBeneath);
+    return *mBeneath;
+}
 
 StagingStore::Staged StagingStore::stage(NodeKey node, std::int32_t id, const RecordedValue& value) {
     mStaged = Stage{node, id, value};
@@ -39,48 +46,50 @@ const StagingStore::RecordedValue* StagingStore::staged(NodeKey node, std::int32
     return &mStaged->value;
 }
 
-StagingStore::NodeKey StagingStore::rootKey() { return mBeneath->rootKey(); }
+StagingStore::NodeKey StagingStore::rootKey() { return beneath().rootKey(); }
 
-StagingStore::NodeKey StagingStore::child(NodeKey parent, std::int32_t id) { return mBeneath->child(parent, id); }
+StagingStore::NodeKey StagingStore::child(NodeKey parent, std::int32_t id) { return beneath().child(parent, id); }
 
 bool StagingStore::hasAttribute(NodeKey node, std::int32_t id) {
     if (mStaged && mStaged->node == node && mStaged->id == id) return mStaged->value.kind != Kind::Absent;
-    return mBeneath->hasAttribute(node, id);
+    return beneath().hasAttribute(node, id);
 }
 
 StagingStore::RemAttributeValue StagingStore::getRecord(NodeKey node, std::int32_t id) {
     const RecordedValue* value = staged(node, id, Kind::Record);
-    if (value == nullptr) return mBeneath->getRecord(node, id);
+    if (value == nullptr) return beneath().getRecord(node, id);
     return RemAttributeValue::stored(fitted(value->typeCode, "type code"), fitted(value->number, "number"),
                                      value->text);
 }
 
 bool StagingStore::getBool(NodeKey node, std::int32_t id) {
     const RecordedValue* value = staged(node, id, Kind::Flag);
-    return value == nullptr ? mBeneath->getBool(node, id) : value->number != 0;
+    return value == nullptr ? beneath().getBool(node, id) : value->number != 0;
 }
 
 std::string StagingStore::getString(NodeKey node, std::int32_t id) {
     const RecordedValue* value = staged(node, id, Kind::Text);
-    return value == nullptr ? mBeneath->getString(node, id) : value->text;
+    return value == nullptr ? beneath().getString(node, id) : value->text;
 }
 
 void StagingStore::setRecord(NodeKey node, std::int32_t id, const RemAttributeValue& record) {
-    mBeneath->setRecord(node, id, record);
+    beneath().setRecord(node, id, record);
 }
 
 void StagingStore::setString(NodeKey node, std::int32_t id, const std::string& text) {
-    mBeneath->setString(node, id, text);
+    beneath().setString(node, id, text);
 }
 
-void StagingStore::setBool(NodeKey node, std::int32_t id, bool flag) { mBeneath->setBool(node, id, flag); }
+void StagingStore::setBool(NodeKey node, std::int32_t id, bool flag) { beneath().setBool(node, id, flag); }
 
-void StagingStore::beginTransaction() { mBeneath->beginTransaction(); }
+void StagingStore::beginTransaction() { beneath().beginTransaction(); }
 
-void StagingStore::beginReadTransaction() { mBeneath->beginReadTransaction(); }
+void StagingStore::beginReadTransaction() { beneath().beginReadTransaction(); }
 
-void StagingStore::commitTransaction() { mBeneath->commitTransaction(); }
+void StagingStore::commitTransaction() { beneath().commitTransaction(); }
 
-void StagingStore::rollbackTransaction() noexcept { mBeneath->rollbackTransaction(); }
+void StagingStore::rollbackTransaction() noexcept {
+    if (mBeneath) beneath().rollbackTransaction();
+}
 
 }  // namespace cs2host

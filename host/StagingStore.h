@@ -21,9 +21,11 @@ public:
 
     explicit StagingStore(std::shared_ptr<StoreBackend> beneath);
 
-    // The store itself, which the history is read from and written through.
-    StoreBackend& beneath() const noexcept { return *mBeneath; }
-    // Puts store, the same file opened anew, beneath in place of the one there.
+    // The store itself, which the history is read from and written through; StoreError while
+    // there is none.
+    StoreBackend& beneath() const;
+    // Puts store, the same file opened anew, beneath in place of the one there; null closes
+    // that one, and every call then raises StoreError until another is put there.
     void replaceBeneath(std::shared_ptr<StoreBackend> store) { mBeneath = std::move(store); }
 
     // While it lives, reads of one attribute give a staged value. One at a time.

@@ -76,7 +76,7 @@ StoreWatch::StoreWatch(const std::string& storePath) : mNextLookMs(kSlowLookMs) 
     // Without inotify, the slow look alone finds the changes.
     mInotify = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     if (mInotify < 0) return;
-    ::inotify_add_watch(mInotify, file.c_str(), IN_MODIFY);
+    mFileWatch = ::inotify_add_watch(mInotify, file.c_str(), IN_MODIFY);
     mFolderWatch = ::inotify_add_watch(mInotify, folder.c_str(), IN_CREATE | IN_MOVED_TO);
     watchLog();
 }
@@ -100,18 +100,21 @@ void StoreWatch::watchLog() { mLogWatch = ::inotify_add_watch(mInotify, mLog.c_s
 
 std::optional<StoreWatch::Wake> StoreWatch::eventsOfStore() {
     std::optional<Wake> wake;
+    const auto wakes = [&wake](Wake said) { wake = std::max(wake.value_or(said), said); };
     alignas(inotify_event) char buffer[4096 + NAME_MAX + 1];
     for (ssize_t got; (got = ::read(mInotify, buffer, sizeof buffer)) > 0;) {
         for (const char* next = buffer; next < buffer + got;) {
             const auto* event = reinterpret_cast<const inotify_event*>(next);
             next += sizeof(inotify_event) + event->len;
-            if (event->wd != mFolderWatch) {
-                // A write to the store or its log, the log gone, or events lost.
-                if (!wake) wake = Wake::MayHaveChanged;
+            if (event->wd == mFileWatch && (event->mask & IN_MODIFY) != 0) {
+                wakes(Wake::FileWritten);
+            } else if (event->wd != mFolderWatch) {
+                // A write to the log, the log gone, or events lost.
+                wakes(Wake::MayHaveChanged);
                 if (event->wd == mLogWatch && (event->mask & IN_IGNORED) != 0) mLogWatch = -1;
             } else if (event->len > 0 && (mLogName == event->name || mIndexName == event->name)) {
                 if (mLogName == event->name) watchLog();
-                wake = Wake::LogMade;
+                wakes(Wake::LogMade);
             }
         }
     }

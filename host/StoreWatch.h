@@ -21,10 +21,13 @@ class StoreWatch {
     using FileIdentity = kez::ctlrsvc::persistlib::FileIdentity;
 
 public:
-    // LogMade: the store's log or its index was made, so that a reader that found them
-    // missing, and so read a private copy of the store, now reads the store itself when it
-    // opens it anew.
-    enum class Wake { MayHaveChanged, LogMade, Stopped, OutputClosed };
+    // FileWritten: the store file itself was written, by a writer folding its log in, or in
+    // place past SQLite (an older copy put over it), which a reader's connection would never
+    // see: it sees the file as it is once it opens the store anew. LogMade: the store's log or
+    // its index was made, so that a reader that found them missing, and so read a private copy
+    // of the store, now reads the store itself when it opens it anew. Of the events of one
+    // wait, the last of these three in this order is the wake.
+    enum class Wake { MayHaveChanged, FileWritten, LogMade, Stopped, OutputClosed };
 
     // HostError (Failure) when the signals cannot be received.
     explicit StoreWatch(const std::string& storePath);
@@ -73,6 +76,7 @@ private:
     struct sigaction mHandledBefore[kStops];
     int mSignals = -1;
     int mInotify = -1;
+    int mFileWatch = -1;
     int mFolderWatch = -1;
     int mLogWatch = -1;
     bool mOutputWatched = true;

@@ -2,6 +2,7 @@
 
 #include "host/ChangeLine.h"
 #include "host/ChangeOutput.h"
+#include "host/ExitCode.h"
 #include "host/RecordedReader.h"
 #include "host/Settings.h"
 #include "host/TakeBack.h"
@@ -20,6 +21,9 @@ using kez::ctlrsvc::persistlib::StoreFiles;
 using kez::ctlrsvc::persistlib::StoreTransaction;
 
 constexpr std::chrono::seconds kLongestKept{1};
+constexpr const char* kNoSettingsNode =
+    "the store had no settings node when serve began, so nothing was written: \"cs2-host reset --all\" makes it "
+    "(with the factory settings); then restart serve";
 
 std::int64_t newestId(kez::ctlrsvc::persistlib::StoreBackend& store) {
     HistoryQuery newest;
@@ -62,7 +66,21 @@ std::string refusal(RecordedReader& reader, const Setting* setting, const std::s
 
 SettingsService::SettingsService(kez::ctlrsvc::cs2::IRemAccess& access, std::shared_ptr<StagingStore> store,
                                  std::string storePath)
-    : mAccess(access), mStore(std::move(store)), mStorePath(std::move(storePath)), mPageFiles(mStorePath) {}
+    : mAccess(access),
+      mStore(std::move(store)),
+      mStorePath(std::move(storePath)),
+      mSettingsNode(RecordedReader(mAccess, *mStore).settingsNode()),
+      mPageFiles(mStorePath) {}
+
+void SettingsService::openForWriting() {
+    if (mWriting) return;
+    kez::ctlrsvc::persistlib::openForWriting(recorded());
+    mWriting = true;
+}
+
+void SettingsService::requireSettingsNode() {
+    if (RecordedReader(mAccess, *mStore).settingsNode() != mSettingsNode) throw HostError(Failure, kNoSettingsNode);
+}
 
 void SettingsService::readPage() {
     std::vector<Reading> readings;
@@ -120,7 +138,9 @@ SaveOutcome SettingsService::save(const std::vector<Edit>& edits, const std::str
     // The write lock is taken at once, so nothing changes between the versions' check and
     // the writes; the store looks at its files before it begins. The versions then include this transaction's
     // records: where it does not commit, they are forgotten, since its ids will be given again.
+    openForWriting();
     StoreTransaction transaction(mStore);
+    requireSettingsNode();
     struct Forgotten {
         SettingVersions& versions;
         bool committed = false;
@@ -173,7 +193,9 @@ Json SettingsService::history() {
 UndoOutcome SettingsService::undo(std::int64_t through, std::int64_t newestSeen, const std::string& command) {
     const std::lock_guard<std::mutex> lock(mMutex);
     kez::ctlrsvc::persistlib::setChangeCommand(command);
+    openForWriting();
     StoreTransaction transaction(mStore);
+    requireSettingsNode();
     kez::ctlrsvc::persistlib::StoreBackend& store = recorded();
     const std::int64_t newest = newestId(store);
     if (newest != newestSeen)

@@ -7,7 +7,9 @@
 // record not seen yet, or that a second has passed (so a change made past the store, with SQL,
 // shows too). The store's watch calls refresh whenever the store may have changed. The store
 // looks at its files before each transaction: saves, undos and the page's reads are refused
-// (StoreFilesChanged) where it cannot go on with the files at its path. Thread-safe.
+// (StoreFilesChanged) where it cannot go on with the files at its path. The store is only read
+// until the first save or undo opens it for writing, so that serving a store changes nothing in
+// it (an older one is changed over to the newest schema by the first change alone). Thread-safe.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,7 @@
 #include "host/serve/Clock.h"
 #include "host/serve/Edits.h"
 #include "host/serve/SettingVersions.h"
+#include "persist/PersistControl.h"
 #include "persist/StoreFiles.h"
 
 namespace cs2host::serve {
@@ -82,6 +85,13 @@ private:
     // Call under mMutex.
     void readPage();
     void forgetPage();
+    // Once: the store, read until now, opened for writing (where that fails, it is read on).
+    // Call under mMutex.
+    void openForWriting();
+    // HostError (Failure) where the store read before lacked the settings node: the plug-in
+    // holds the key a reader gives a missing node, which no writer writes through. Call under
+    // mMutex, in the write transaction, which a refusal leaves without the node made.
+    void requireSettingsNode();
     std::shared_ptr<const std::string> keptPage();
     // Whether the store's files are no longer those the page's data was read from.
     bool filesMoved();
@@ -91,7 +101,10 @@ private:
     kez::ctlrsvc::cs2::IRemAccess& mAccess;
     const std::shared_ptr<StagingStore> mStore;
     const std::string mStorePath;
+    // The settings node's key as the store gave it to the plug-in when it was initialised.
+    const kez::ctlrsvc::persistlib::NodeKey mSettingsNode;
     std::mutex mMutex;  // the store's use
+    bool mWriting = false;
     SettingVersions mVersions;
     Clock::time_point mReadAt;
     std::mutex mPageMutex;  // mPage and mPageFiles alone, held only to copy or look

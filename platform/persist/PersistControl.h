@@ -66,6 +66,13 @@ struct SqliteStore {
 // page: checkSqliteStore does that.
 KEZ_EXPORT SqliteStore openSqliteStore(const std::string& path, StoreAccess access = StoreAccess::Writing);
 
+// A store in a file opened for reading opened for writing in place, as a program that reads
+// until its first change needs it: on the same files (StoreFilesChanged where they were removed
+// or given a second name since), changed over to the newest schema as a writer's opening does.
+// Where that fails, the store is read on as before and the failure raised. StoreError for a
+// store of another kind; nothing for one opened for writing.
+KEZ_EXPORT void openForWriting(StoreBackend& store);
+
 // Opens the store at path for reading and reads every page of it, as SQLite's full check
 // does: returns when it is intact, raises StoreError saying what is damaged otherwise
 // (NoStore where there is none yet). Writes nothing, as reading never does.

@@ -1,9 +1,11 @@
 // cs2-host watch as a person runs it, reading its lines as they come: every change any process
 // commits, in commit order, none missed and none twice, also while two writers write at once;
-// the settings named alone, as JSON objects; --once; and its end on SIGTERM or SIGINT (exit 0)
-// and when its reader goes (exit 141, quietly).
+// the settings named alone, as JSON objects; --once; and its end on SIGTERM or SIGINT (exit 0),
+// when its reader goes (exit 141, quietly), and when its store is removed, replaced or written
+// over with an older copy (exit 1).
 #include <gmock/gmock.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -166,6 +168,29 @@ TEST_F(HostWatch, FailsWhenTheStoreIsRemovedOrReplaced) {
         EXPECT_THAT(ended.err, HasSubstr("the store or its log's index was removed or another put in its place"))
             << how;
     }
+}
+
+// The same file written over with an older copy of itself, its log and index left as they
+// are: the watch's connection would go on seeing the history it has read, unchanged.
+TEST_F(HostWatch, FailsWhenTheStoreIsWrittenOverInPlaceWithAnOlderCopy) {
+    makeStore();
+    run({"set", "text446=in the older copy"});
+    runSql(store(), "PRAGMA wal_checkpoint(TRUNCATE)");
+    const std::filesystem::path older = directory() / "older.db";
+    std::filesystem::copy_file(store(), older);
+    const auto watching = watch();
+    firstLine(*watching);
+    // Folded into the file, so that the file alone holds the changes the copy lacks.
+    runSql(store(), "PRAGMA wal_checkpoint(TRUNCATE)");
+    struct stat before {};
+    ASSERT_EQ(::stat(store().c_str(), &before), 0);
+    std::filesystem::copy_file(older, store(), std::filesystem::copy_options::overwrite_existing);
+    struct stat after {};
+    ASSERT_EQ(::stat(store().c_str(), &after), 0);
+    ASSERT_EQ(after.st_ino, before.st_ino) << "written over in place";
+    const HostResult ended = watching->wait();
+    EXPECT_EQ(ended.exitCode, 1);
+    EXPECT_THAT(ended.err, HasSubstr("the store's history went back to an older state while it was watched"));
 }
 
 TEST_F(HostWatch, EndsQuietlyWhenItsReaderGoesAlsoWhileNothingChanges) {

@@ -3,6 +3,7 @@ one session opening many streams of live changes, passwords counted in character
 refusal tells a client (no path of the machine, no parser's own text), and a store removed or
 replaced while the page is served."""
 
+import hashlib
 import http.client
 import json
 import os
@@ -344,3 +345,114 @@ class StoreFilesChanged(ServerTest):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+CORPUS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "fuzz", "corpus", "store_file")
+# A store of each schema version an earlier program made, kept with a rollback journal.
+OLDER_STORES = {1: "store-of-ours", 2: "store-of-version-2"}
+
+
+def files_of(directory):
+    """Every file in directory with the SHA-256 of its bytes."""
+    contents = {}
+    for name in sorted(os.listdir(directory)):
+        with open(os.path.join(directory, name), "rb") as file:
+            contents[name] = hashlib.sha256(file.read()).hexdigest()
+    return contents
+
+
+def schema_version(store):
+    with sqlite3.connect(store) as connection:
+        version = connection.execute("PRAGMA user_version").fetchone()[0]
+    connection.close()
+    return version
+
+
+class StoreAsFound(unittest.TestCase):
+    """serve reads a store as it finds it, and changes it only by a save: an older store is
+    changed over to the newest schema by its first save, not by serve's start."""
+
+    def serve(self, prepare):
+        """A server on the store prepare leaves; what the store's folder held before it started."""
+        found = {}
+
+        def prepared(store):
+            prepare(store)
+            found.update(files_of(os.path.dirname(store)))
+
+        server = Server(prepare=prepared)
+        self.addCleanup(self.stopped, server)
+        return server, found
+
+    def stopped(self, server):
+        code, err = server.stop()
+        self.assertEqual(code, 0, err)
+
+    def test_an_older_store_is_read_as_it_is_and_changed_over_by_the_first_save(self):
+        for version, fixture in OLDER_STORES.items():
+            with self.subTest(version=version):
+                def older(store):
+                    for beside in ("-wal", "-shm"):
+                        os.remove(store + beside)
+                    shutil.copyfile(os.path.join(CORPUS, fixture), store)
+
+                server, found = self.serve(older)
+                exported = json.loads(run_host(server.store, "export")[1])
+                session = server.login()
+                text447 = server.setting(session, "text447")
+                self.assertEqual(text447["value"], exported["settings"]["text447"])
+                self.assertEqual(server.signed(session, "GET", "/api/history").json["changes"], [])
+                self.assertEqual(files_of(server.directory), found, "serving and reading write nothing")
+
+                answer = server.signed(session, "POST", "/api/save", {"edits": [
+                    {"name": "text447", "value": "Gray", "version": text447["version"]}]})
+                self.assertEqual(answer.status, 200, answer.text)
+                self.assertEqual(schema_version(server.store), 3)
+                history = server.signed(session, "GET", "/api/history").json["changes"]
+                self.assertEqual([(change["name"], change["after"]["value"]) for change in history],
+                                 [("text447", "Gray")])
+                exported["settings"]["text447"] = "Gray"
+                self.assertEqual(json.loads(run_host(server.store, "export")[1]), exported, "every value kept")
+
+    def test_a_store_served_without_its_log_shows_what_another_program_writes(self):
+        # Without its log and index the store is read from a private copy, until a writer makes them.
+        def without_log(store):
+            connection = sqlite3.connect(store)
+            connection.execute("PRAGMA wal_checkpoint(TRUNCATE)")
+            connection.close()  # the last connection to close removes the log and its index
+            self.assertEqual(sorted(os.listdir(os.path.dirname(store))), ["settings.db", "settings.db.passwd"])
+
+        server, found = self.serve(without_log)
+        session = server.login()
+        self.assertEqual(server.setting(session, "text446")["value"], "")
+        self.assertEqual(files_of(server.directory), found, "nothing made beside the store")
+        self.assertEqual(run_host(server.store, "set", "text446=from another program")[0], 0)
+        self.assertEqual(wait_until(lambda: server.setting(session, "text446")["value"] == "from another program"),
+                         True)
+        version = server.setting(session, "text446")["version"]
+        answer = server.signed(session, "POST", "/api/save", {"edits": [
+            {"name": "text446", "value": "from the page", "version": version}]})
+        self.assertEqual(answer.status, 200, answer.text)
+        self.assertEqual(stored_value(server.store, "text446")[0], "from the page")
+
+    def test_a_save_into_a_store_without_its_settings_node_is_refused(self):
+        # A store that only reads gives the plug-in a key for the missing node that no writer writes through.
+        def without_settings_node(store):
+            with sqlite3.connect(store) as connection:
+                connection.execute("DELETE FROM attributes")
+                connection.execute("DELETE FROM nodes WHERE parent IS NOT NULL")
+            connection.close()
+
+        server, _ = self.serve(without_settings_node)
+        session = server.login()
+        with sqlite3.connect(server.store) as connection:
+            before = connection.execute("SELECT * FROM nodes").fetchall()
+        connection.close()
+        answer = server.signed(session, "POST", "/api/save", {"edits": [
+            {"name": "text447", "value": "Gray", "version": 0}]})
+        self.assertEqual(answer.status, 500, answer.text)
+        self.assertIn("the store had no settings node when serve began, so nothing was written", answer.json["message"])
+        with sqlite3.connect(server.store) as connection:
+            self.assertEqual(connection.execute("SELECT * FROM nodes").fetchall(), before)
+            self.assertEqual(connection.execute("SELECT count(*) FROM history").fetchone()[0], 0)
+        connection.close()

@@ -13,6 +13,8 @@ constexpr const char* kUnfoldedWrites =
 constexpr const char* kOtherKeys =
     " and the store now there keeps the settings under other keys; nothing was written. Restart this program";
 
+constexpr NodeKey kNoNode = 0;
+
 constexpr const char* kNoTransaction = " has no transaction open to commit: opening it anew failed";
 
 }  // namespace
@@ -38,7 +40,7 @@ void SqliteBackend::openAnew(StoreFiles::Change change) {
     using Change = StoreFiles::Change;
     if (change == Change::StoreRemoved || (change == Change::SecondName && mAccess == StoreAccess::Writing))
         throw StoreFilesChanged(mFiles.described(change) + kNothingWritten);
-    if (mSession && mAccess == StoreAccess::Writing) {
+    if (mSession && mSession->writes()) {
         // This program's acknowledged writes may still be in its log only. Where no other log
         // took the place of that one, they are folded into the file it opened, which nobody
         // else has written through another log; where one did, they can be left only if the
@@ -56,6 +58,20 @@ void SqliteBackend::openAnew(StoreFiles::Change change) {
     for (const auto& [key, place] : mChildren)
         if (mSession->child(place.first, place.second) != key)
             throw StoreFilesChanged(mFiles.described(change) + kOtherKeys);
+}
+
+void SqliteBackend::openForWriting() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mAccess == StoreAccess::Writing) return;
+    mAccess = StoreAccess::Writing;
+    try {
+        openAnew(mFiles.look());
+    } catch (...) {
+        // An older store that cannot be changed over, say: it is read on as it was.
+        mAccess = StoreAccess::Reading;
+        if (!mSession) mSession = std::make_unique<SqliteSession>(mPath, mAccess);
+        throw;
+    }
 }
 
 void SqliteBackend::checkWhole() {
@@ -78,7 +94,8 @@ NodeKey SqliteBackend::rootKey() { return SqliteSession::rootKey(); }
 NodeKey SqliteBackend::child(NodeKey parent, std::int32_t id) {
     std::lock_guard<std::mutex> lock(mMutex);
     const NodeKey key = session().child(parent, id);
-    mChildren.emplace(key, std::make_pair(parent, id));
+    // A node a reader finds missing holds no key that a store opened anew must keep.
+    if (key != kNoNode) mChildren.emplace(key, std::make_pair(parent, id));
     return key;
 }
 

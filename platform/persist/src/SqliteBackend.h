@@ -25,6 +25,11 @@ public:
     // Opens the store at path as SqliteSession does.
     explicit SqliteBackend(const std::string& path, StoreAccess access = StoreAccess::Writing);
 
+    // Opened for reading, opens the store for writing in place (SqliteSession's opening for
+    // writing, after the same look at its files as before a transaction): StoreFilesChanged where
+    // they were removed or given a second name. Where it fails, the store is read on as before.
+    void openForWriting();
+
     // Whether opening made a new store.
     bool created() const noexcept { return mCreated; }
     // Raises StoreError when any page of the file is damaged (SqliteSession::checkWhole).
@@ -60,7 +65,7 @@ private:
 
     std::mutex mMutex;
     const std::string mPath;
-    const StoreAccess mAccess;
+    StoreAccess mAccess;
     std::unique_ptr<SqliteSession> mSession;  // none once opening anew failed
     StoreFiles mFiles;                        // as mSession found them
     const bool mCreated;

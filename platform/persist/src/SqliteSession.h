@@ -65,6 +65,7 @@ public:
     void beginReadTransaction();
     void commitTransaction();
     void rollbackTransaction() noexcept;
+    bool writes() const noexcept { return mWriting; }
     // Whether a transaction is open on the connection.
     bool inTransaction() const noexcept;
 

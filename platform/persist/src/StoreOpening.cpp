@@ -22,6 +22,12 @@ SqliteStore openSqliteStore(const std::string& path, StoreAccess access) {
     return SqliteStore{std::move(store), created};
 }
 
+void openForWriting(StoreBackend& store) {
+    auto* sqlite = dynamic_cast<SqliteBackend*>(&store);
+    if (sqlite == nullptr) throw StoreError("persist: only a store in a file is opened for writing in place");
+    sqlite->openForWriting();
+}
+
 void checkSqliteStore(const std::string& path) { SqliteBackend(path, StoreAccess::Reading).checkWhole(); }
 
 std::string defaultStorePath() {
