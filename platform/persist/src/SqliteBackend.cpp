@@ -22,9 +22,11 @@ constexpr const char* kNoTransaction = " has no transaction open to commit: open
 SqliteBackend::SqliteBackend(const std::string& path, StoreAccess access)
     : mPath(path),
       mAccess(access),
-      mSession(std::make_unique<SqliteSession>(path, access)),
       mFiles(path),
-      mCreated(mSession->created()) {}
+      mSession(std::make_unique<SqliteSession>(path, access)),
+      mCreated(mSession->created()) {
+    if (mAccess == StoreAccess::Writing) mFiles = StoreFiles(mPath);
+}
 
 SqliteSession& SqliteBackend::session() {
     if (!mSession) {
@@ -53,8 +55,9 @@ void SqliteBackend::openAnew(StoreFiles::Change change) {
     // Closed first: SQLite shares one index among the connections of a process to a file, and
     // a new one would go on with the index that has no name.
     mSession.reset();
+    StoreFiles found(mPath);
     mSession = std::make_unique<SqliteSession>(mPath, mAccess);
-    mFiles = StoreFiles(mPath);
+    mFiles = mAccess == StoreAccess::Writing ? StoreFiles(mPath) : std::move(found);
     for (const auto& [key, place] : mChildren)
         if (mSession->child(place.first, place.second) != key)
             throw StoreFilesChanged(mFiles.described(change) + kOtherKeys);

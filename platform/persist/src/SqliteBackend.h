@@ -66,8 +66,11 @@ private:
     std::mutex mMutex;
     const std::string mPath;
     StoreAccess mAccess;
+    // As mSession found them: a reader notes them before it opens them, so that what another
+    // program makes meanwhile shows at its first look; a writer after, as its opening makes a
+    // log and index where they are missing.
+    StoreFiles mFiles;
     std::unique_ptr<SqliteSession> mSession;  // none once opening anew failed
-    StoreFiles mFiles;                        // as mSession found them
     const bool mCreated;
     // Each child key handed out, with its parent and id: a store opened anew must keep them.
     std::map<NodeKey, std::pair<NodeKey, std::int32_t>> mChildren;
