@@ -46,6 +46,8 @@ public:
     // it (opening only checks what lookups need); reads the whole file.
     void checkWhole();
     const std::string& path() const noexcept { return mConnection.path(); }
+    // The connection itself, for backing up and restoring the store whole; use it in one thread.
+    SqliteConnection& connection() noexcept { return mConnection; }
     // The recorded changes that match query; none for a store of an older schema.
     std::vector<Change> readHistory(const HistoryQuery& query);
     // The attribute's value as stored, whole; StoreError for a store of an older schema.
