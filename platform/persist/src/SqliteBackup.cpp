@@ -4,6 +4,7 @@
 // store, copied into a new file, which is then kept with a rollback journal.
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "persist/StoreError.h"
 #include "persist/src/SqliteBackend.h"
@@ -24,6 +25,9 @@ constexpr int kAllPages = -1;
 }  // namespace
 
 void writeSqliteBackup(const std::string& storePath, const std::string& backupPath) {
+    struct stat status {};
+    if (::lstat(backupPath.c_str(), &status) == 0)
+        throw StoreError(storeNamed(backupPath) + " exists already: a backup is written to a new file");
     SqliteBackend store(storePath, StoreAccess::Reading);
     SqliteConnection copy(plainFileName(backupPath), SqliteConnection::Access::Creating, backupPath);
     sqlite3_backup* backup = sqlite3_backup_init(copy.handle(), "main", store.connection().handle(), "main");
