@@ -220,6 +220,7 @@ TEST_F(HostBackup, KilledAtRandomMomentsLeavesTheOldStoreOrTheRestoredOne) {
     const auto lasted = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began);
     const std::string restored = exported();
     ASSERT_NE(restored, old);
+    const std::vector<Json> restoredHistory = historyOf(store());
 
     constexpr int kKills = 30;
     std::mt19937 random(std::random_device{}());
@@ -234,9 +235,18 @@ TEST_F(HostBackup, KilledAtRandomMomentsLeavesTheOldStoreOrTheRestoredOne) {
         expectIntactAndWhole(store());
         const std::string now = exported();
         EXPECT_TRUE(now == old || now == restored) << "kill " << kill;
-        if (now != old) continue;
-        ++stayed;
-        EXPECT_EQ(historyOf(store()), oldHistory) << "kill " << kill;
+        const std::vector<Json> history = historyOf(store());
+        if (now == old) {
+            ++stayed;
+            EXPECT_EQ(history, oldHistory) << "kill " << kill;
+            continue;
+        }
+        // The backup's history and the restore's changes, all of them, as an unkilled restore
+        // leaves them (the restore's own times and process aside).
+        ASSERT_EQ(history.size(), restoredHistory.size()) << "kill " << kill;
+        for (std::size_t at = 0; at < history.size(); ++at)
+            for (const char* part : {"id", "name", "before", "after", "command"})
+                EXPECT_EQ(history[at][part], restoredHistory[at][part]) << "kill " << kill << ", change " << at;
     }
     std::cout << "[ figures  ] " << kKills << " kills within " << lasted.count() * 3 / 2 << " us: " << stayed
               << " left the old store, " << kKills - stayed << " the restored one\n";
