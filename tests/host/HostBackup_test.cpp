@@ -172,6 +172,24 @@ TEST_F(HostBackup, OfAnOlderSchemaIsRestoredAsTheStoreItHolds) {
     }
 }
 
+// A value the plug-in cannot show, as a store changed by other hands may hold, is backed up and
+// restored as it is kept, row for row, and reported alike.
+TEST_F(HostBackup, RestoresEachValueAsTheBackupKeepsItAlsoOneThatCannotBeShown) {
+    makeStore();
+    constexpr const char* kBeyond32Bits = "UPDATE attributes SET number = 5000000000 WHERE id = 449";
+    runSql(store(), kBeyond32Bits);
+    succeeded({"backup", "backup.db"});
+    const HostResult inBackup = hostOn(backup(), {"get", "449"});
+    EXPECT_EQ(inBackup.exitCode, 3) << inBackup.err;
+    succeeded({"set", "449=saturation"});
+    succeeded({"restore-backup", "backup.db"});
+    EXPECT_EQ(runSql(store(), "SELECT kind, number FROM attributes WHERE id = 449"), "record|5000000000\n");
+    const HostResult restored = host({"get", "449"});
+    EXPECT_EQ(restored.exitCode, 3);
+    EXPECT_EQ(restored.err, inBackup.err);
+    EXPECT_EQ(host({"check"}).exitCode, 0);
+}
+
 TEST_F(HostBackup, AWriterAtTheSameTimeLandsBeforeTheRestoreOrAfterItNeverBetween) {
     succeeded({"set", "text446=backed", "text447=backed"});
     succeeded({"backup", "backup.db"});

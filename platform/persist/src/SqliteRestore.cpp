@@ -9,12 +9,13 @@
 #include <memory>
 
 #include "persist/StoreError.h"
-#include "persist/StoreHistory.h"
 #include "persist/src/SqliteBackend.h"
 #include "persist/src/SqliteFileCheck.h"
+#include "persist/src/SqliteHistory.h"
 #include "persist/src/SqlitePrivateCopy.h"
 #include "persist/src/SqliteSchema.h"
 #include "persist/src/SqliteStatement.h"
+#include "persist/src/SqliteStatements.h"
 #include "persist/src/SqliteTreeCheck.h"
 
 namespace kez::ctlrsvc::persistlib {
@@ -24,9 +25,6 @@ namespace {
 constexpr const char* kAttachBackup = "ATTACH DATABASE ?1 AS backup";
 // The copy holds all of the backup in its file, with no log beside it to lose.
 constexpr const char* kKeepWithJournal = "PRAGMA journal_mode = DELETE";
-// Foreign keys are checked at the commit: the nodes are replaced before the attributes that
-// name them.
-constexpr const char* kDeferForeignKeys = "PRAGMA defer_foreign_keys = ON";
 constexpr const char* kNewestInStore = "SELECT coalesce(max(seq), 0) FROM main.history";
 constexpr const char* kNewestInBackup = "SELECT coalesce(max(seq), 0) FROM backup.history";
 // ?1: the store's history up to this change goes, and the backup's takes its place.
@@ -35,20 +33,22 @@ constexpr const char* kTakeHistory =
     "INSERT INTO main.history SELECT seq, at_ms, program, pid, uid, user, "
     "command, node, id, old_kind, old_text, old_number, old_type_code, new_kind, new_text, new_number, "
     "new_type_code FROM backup.history ORDER BY seq";
-constexpr const char* kTakeNodes =
-    "DELETE FROM main.nodes; INSERT INTO main.nodes (key, parent, id) SELECT key, parent, id FROM backup.nodes "
-    "ORDER BY key";
+// Every node and attribute of the store goes, and the backup's take their place, row by row as
+// the backup keeps them.
+constexpr const char* kTakeNodesAndAttributes =
+    "DELETE FROM main.attributes; DELETE FROM main.nodes; "
+    "INSERT INTO main.nodes (key, parent, id) SELECT key, parent, id FROM backup.nodes ORDER BY key; "
+    "INSERT INTO main.attributes (node, id, kind, text, number, type_code) "
+    "SELECT node, id, kind, text, number, type_code FROM backup.attributes";
 constexpr const char* kBackupAttributes = "SELECT node, id, kind, text, number, type_code FROM backup.attributes";
 // An attribute of the store that the backup lacks: its node key and id.
 constexpr const char* kLackedAttribute =
     "SELECT a.node, a.id FROM main.attributes AS a WHERE NOT EXISTS "
     "(SELECT 1 FROM backup.attributes AS b WHERE b.node = a.node AND b.id = a.id) LIMIT 1";
 
-constexpr std::pair<const char*, RecordedValue::Kind> kKinds[] = {
-    {"text", RecordedValue::Kind::Text},
-    {"flag", RecordedValue::Kind::Flag},
-    {"record", RecordedValue::Kind::Record},
-};
+using sqlitestatements::kKindFlag;
+using sqlitestatements::kKindRecord;
+using sqlitestatements::kKindText;
 
 [[noreturn]] void refuseBackup(const std::string& path, const std::string& why) {
     throw StoreError("persist: backup \"" + path + "\" " + why + "; nothing was restored");
@@ -100,25 +100,26 @@ std::int64_t valueOf(SqliteConnection& connection, const char* sql) {
     return run.integer(0);
 }
 
-RecordedValue recordedAt(const SqliteStatement::Run& run) {
-    RecordedValue value;
+// Records the change of attribute id of node to the backup's value at run, as the store's own
+// writes record one: the parts its kind keeps (the schema's checks hold the others null).
+bool recordChange(SqliteHistory& history, const SqliteStatement::Run& run) {
+    const NodeKey node = run.integer(0);
+    const auto id = static_cast<std::int32_t>(run.integer(1));
     const std::string kind = run.text(2);
-    for (const auto& [column, known] : kKinds)
-        if (kind == column) value.kind = known;
-    if (!run.isNull(3)) value.text = run.text(3);
-    if (!run.isNull(4)) value.number = run.integer(4);
-    if (!run.isNull(5)) value.typeCode = run.integer(5);
-    return value;
+    if (kind == kKindText) return history.record(node, id, kKindText, run.text(3), nullptr, nullptr);
+    if (kind == kKindFlag) return history.record(node, id, kKindFlag, nullptr, run.integer(4), nullptr);
+    return history.record(node, id, kKindRecord, run.text(3), run.integer(4), run.integer(5));
 }
 
-// Writes each attribute of the backup into the store, through the store's own writes, so that
-// each one that changes is recorded; gives how many changed.
-std::size_t takeAttributes(SqliteBackend& store) {
-    const std::int64_t before = valueOf(store.connection(), kNewestInStore);
-    SqliteStatement attributes(store.connection(), kBackupAttributes);
+// Records each attribute of the backup whose value the store does not hold yet; gives how many.
+// Call before the store's attributes are replaced.
+std::size_t recordChanges(SqliteConnection& connection) {
+    SqliteHistory history(connection);
+    SqliteStatement attributes(connection, kBackupAttributes);
+    std::size_t changed = 0;
     for (SqliteStatement::Run run = attributes.run(); run.next();)
-        writeRecorded(store, run.integer(0), static_cast<std::int32_t>(run.integer(1)), recordedAt(run));
-    return static_cast<std::size_t>(valueOf(store.connection(), kNewestInStore) - before);
+        if (recordChange(history, run)) ++changed;
+    return changed;
 }
 
 }  // namespace
@@ -133,7 +134,6 @@ std::size_t restoreSqliteStore(const std::string& storePath, const std::string& 
         attach.execute(plainFileName(copy->file()));
     }
     StoreTransaction transaction(store);
-    connection.execute(kDeferForeignKeys);
     {
         SqliteStatement lacked(connection, kLackedAttribute);
         SqliteStatement::Run run = lacked.run();
@@ -148,12 +148,12 @@ std::size_t restoreSqliteStore(const std::string& storePath, const std::string& 
     const bool recordFirst = valueOf(connection, kNewestInBackup) < storeNewest;
     // The connection has the copy open now: nothing of it is left should the process be killed.
     copy->unlinkOpened();
-    connection.execute(kTakeNodes);
     std::size_t changed = 0;
-    if (recordFirst) changed = takeAttributes(*store);
+    if (recordFirst) changed = recordChanges(connection);
     SqliteStatement(connection, kDropHistory).execute(storeNewest);
     connection.execute(kTakeHistory);
-    if (!recordFirst) changed = takeAttributes(*store);
+    if (!recordFirst) changed = recordChanges(connection);
+    connection.execute(kTakeNodesAndAttributes);
     transaction.commit();
     return changed;
 }
