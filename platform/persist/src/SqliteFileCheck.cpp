@@ -278,11 +278,16 @@ bool readsAsMarkedStore(const std::string& path, Header& header) {
 // own header (through a rollback journal) before the log holds a frame. A store whose header
 // says it is kept with a rollback journal, with a log beside it that holds frames, is then no
 // file that log was written for (a backup or an old copy moved over the store), and SQLite
-// would read those frames into it.
-constexpr const char* kLogOfAnotherFile =
-    "\" beside it, which holds changes written for another file: the file is kept with a rollback journal, as a "
-    "backup is, and no program keeps a store so with a log; it was put there in place of the store the log belongs "
-    "to. Moving \"";
+// would read those frames into it. What the refusal says, of the store at path.
+std::string logOfAnotherFile(const std::string& path) {
+    const std::string log = '"' + path + kLog.suffix + '"';
+    const std::string index = '"' + path + kIndex.suffix + '"';
+    return "has " + log +
+           " beside it, which holds changes written for another file: the file is kept with a rollback journal, as "
+           "a backup is, and no program keeps a store so with a log; it was put there in place of the store the log "
+           "belongs to. Moving " +
+           log + " and " + index + " away leaves the file as it is, without the log's changes" + keptTogether(path);
+}
 
 // The pages the database had before the write that the journal beside path would undo.
 std::uint32_t pagesBeforeJournal(const std::string& path) {
@@ -364,10 +369,7 @@ StoreFile inspectStoreFile(const std::string& path) {
     // nothing there), and on a private copy for anything else.
     const bool logged = header[kReadVersionAt] == kWriteAheadVersion;
     const std::uint32_t version = bigEndianAt(header.data(), kUserVersionAt);
-    if (!logged && holdsFrames(logFile) && isMarkedStore(header))
-        refuse(path, "has \"" + path + kLog.suffix + kLogOfAnotherFile + path + kLog.suffix + "\" and \"" + path +
-                         kIndex.suffix + "\" away leaves the file as it is, without the log's changes" +
-                         keptTogether(path));
+    if (!logged && holdsFrames(logFile) && isMarkedStore(header)) refuse(path, logOfAnotherFile(path));
     if (log)
         return StoreFile{isLoggedStore(header) && index ? StoreFileState::Store : StoreFileState::Pending,
                          real,
