@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using kez::ctlrsvc::persistlib::isSqliteBackupFile;
 
-constexpr FileKind kBackup{"backup", "a backup", &isSqliteBackupFile};
+constexpr FileKind kBackup{"backup", "a backup", &isSqliteBackupFile, true};
 constexpr const char* kDirectoryPattern = "cs2-backup-XXXXXX";
 constexpr const char* kMadeName = "backup.db";
 

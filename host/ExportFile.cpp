@@ -75,6 +75,15 @@ std::string storeOfCompanion(const fs::path& target) {
     return {};
 }
 
+// Raises where kind is written only alone and one of SQLite's files lies beside target.
+void checkAlone(const fs::path& target, const FileKind& kind) {
+    struct stat status {};
+    for (const char* companion : kStoreCompanions)
+        if (kind.aloneOnly && ::lstat((target.string() + companion).c_str(), &status) == 0)
+            throw HostError(Usage, quoted(target.string()) + " has " + quoted(target.string() + companion) +
+                                       " beside it, which SQLite would read with it; move that away first");
+}
+
 // Raises unless target may be replaced by a file of kind.
 Replaced checkReplaceable(const fs::path& target, const FileKind& kind, const std::string& store, bool force) {
     const std::string neverWrites = std::string("; ") + kind.command + " never writes there";
@@ -89,6 +98,7 @@ Replaced checkReplaceable(const fs::path& target, const FileKind& kind, const st
         throw HostError(Usage, quoted(target.string()) + " is the settings store in use" + neverReplaces);
     struct stat status {};
     if (::stat(target.c_str(), &status) != 0) {
+        checkAlone(target, kind);
         const mode_t mask = ::umask(0);
         ::umask(mask);
         return Replaced{static_cast<mode_t>(0666 & ~mask), 0, 0, false};
@@ -97,6 +107,7 @@ Replaced checkReplaceable(const fs::path& target, const FileKind& kind, const st
     const bool isOne = kind.isOne(target.string());
     if (!isOne && kez::ctlrsvc::persistlib::isSettingsStoreFile(target.string()))
         throw HostError(Usage, quoted(target.string()) + " is a settings store" + neverReplaces);
+    checkAlone(target, kind);
     if (!force && !isOne)
         throw HostError(Usage, quoted(target.string()) + " exists and is not " + kind.what + "; " + kind.command +
                                    " --force replaces it");
@@ -198,7 +209,7 @@ void writeFileWhole(const std::string& path, const FileKind& kind, const FileCon
 }
 
 void writeExportFile(const std::string& path, const std::string& document, const std::string& store, bool force) {
-    constexpr FileKind kExport{"export", "a settings document", &holdsDocument};
+    constexpr FileKind kExport{"export", "a settings document", &holdsDocument, false};
     writeFileWhole(
         path, kExport, [&](int descriptor) { return writeAll(descriptor, document); }, store, force);
 }

@@ -15,6 +15,9 @@ struct FileKind {
     const char* command;  // as messages name the command: "export"
     const char* what;     // as messages name such a file: "a settings document"
     bool (*isOne)(const std::string& path);
+    // Whether the file is written only where none of the files SQLite keeps beside a database
+    // (a journal, a log, its index) lies beside it.
+    bool aloneOnly;
 };
 
 // Writes the content into the new file's descriptor: 0, or the errno of the failure. It may

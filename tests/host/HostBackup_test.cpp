@@ -343,6 +343,10 @@ const BadInput kBadInputs[] = {
     {"BackupToADirectory", {"backup", "folder"}, 2, "\"./folder\" is not a regular file"},
     {"BackupOverTheStoresLog", {"backup", "settings.db-wal"}, 2, "backup never writes there"},
     {"BackupOverAnotherFile", {"backup", "notes.txt"}, 2, "exists and is not a backup; backup --force replaces it"},
+    {"BackupBesideALog",
+     {"backup", "stale.db"},
+     2,
+     "\"./stale.db\" has \"./stale.db-wal\" beside it, which SQLite would read with it; move that away first"},
     {"BackupIntoNoDirectory", {"backup", "none/backup.db"}, 1, "cannot write \"none/backup.db\""},
     {"BackupWithoutAFile", {"backup"}, 2, "FILE"},
 };
@@ -353,6 +357,7 @@ TEST_P(HostBackupBadInput, GetsAClearMessageAndChangesNothing) {
     { std::ofstream(directory() / "jobs.db"); }
     runSql(directory() / "jobs.db", "CREATE TABLE jobs (name TEXT)");
     fs::create_directory(directory() / "folder");
+    { std::ofstream(directory() / "stale.db-wal") << "a log left behind\n"; }
     succeeded({"backup", "damaged.db"});
     {
         // The attributes' first page, overwritten: what a full check finds.
