@@ -310,6 +310,32 @@ TEST_F(HostBackup, ReplacesABackupAndWithForceAnotherFileButNeverAStore) {
     EXPECT_EQ(contentsOf(directory()), before);
 }
 
+// Overwrites the start of the first page of the attributes of the store at path (a backup, or a
+// store with all of it in its file).
+void damageTheAttributes(const fs::path& path) {
+    const int page = std::stoi(runSql(path, "SELECT rootpage FROM sqlite_schema WHERE name = 'attributes'"));
+    const int pageSize = std::stoi(runSql(path, "PRAGMA page_size"));
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(page - 1) * pageSize);
+    file << std::string(64, '\xff');
+}
+
+TEST_F(HostBackup, ADamagedStoreSaysWhichFilesGoTogetherAndHowABackupIsRestored) {
+    succeeded({"set", "text446=kept"});
+    succeeded({"backup", "backup.db"});
+    damageTheAttributes(backup());
+    for (const char* command : {"show", "check"}) {
+        const HostResult refused = hostOn(backup(), {command});
+        EXPECT_EQ(refused.exitCode, 1) << command;
+        EXPECT_THAT(refused.err, HasSubstr("\"" + backup().string() + "\" is damaged (")) << command;
+        EXPECT_THAT(refused.err, HasSubstr("; a store is the files \"" + backup().string() + "\", \"" +
+                                           backup().string() + "-wal\" and \"" + backup().string() +
+                                           "-shm\", kept, moved and removed together, and a backup is put in a "
+                                           "store's place with \"cs2-host restore-backup BACKUP\""))
+            << command;
+    }
+}
+
 // Bad input: a clear message, a non-zero exit, and every file as it was.
 struct BadInput {
     const char* name;
@@ -359,14 +385,7 @@ TEST_P(HostBackupBadInput, GetsAClearMessageAndChangesNothing) {
     fs::create_directory(directory() / "folder");
     { std::ofstream(directory() / "stale.db-wal") << "a log left behind\n"; }
     succeeded({"backup", "damaged.db"});
-    {
-        // The attributes' first page, overwritten: what a full check finds.
-        const int page = std::stoi(
-            runSql(directory() / "damaged.db", "SELECT rootpage FROM sqlite_schema WHERE name = 'attributes'"));
-        std::fstream file(directory() / "damaged.db", std::ios::in | std::ios::out | std::ios::binary);
-        file.seekp(static_cast<std::streamoff>(page - 1) * 2048);
-        file << std::string(64, '\xff');
-    }
+    damageTheAttributes(directory() / "damaged.db");
     const auto before = contentsOf(directory());
     const HostResult refused = host(GetParam().arguments);
     EXPECT_EQ(refused.exitCode, GetParam().exitCode) << refused.err;
