@@ -42,6 +42,10 @@ constexpr CommandOption kImport[] = {
     {kJson, "Say in one JSON document what changed", &Request::json, false, false, kQuietName}};
 constexpr CommandOption kLifecycle[] = {
     {"--cycles", "How often (default 1)", &Request::cycles, false, false, nullptr, 1, 1000000}};
+constexpr CommandOption kBackup[] = {
+    {kFile, "The backup file to write", &Request::file, true},
+    {"--force", "Replace FILE also when it is not a backup (never a store)", &Request::force}};
+constexpr CommandOption kRestoreBackup[] = {{kFile, "A backup written by backup", &Request::file, true}};
 constexpr CommandOption kServe[] = {
     {"--listen", "Where to serve (default 127.0.0.1:8631; another than loopback needs TLS)", &Request::listen, false,
      false, nullptr, 0, 0, "ADDR:PORT"},
@@ -106,6 +110,8 @@ const CommandOptions kHistoryOptions = kHistory;
 const CommandOptions kWatchOptions = kWatch;
 const CommandOptions kUndoOptions = kUndo;
 const CommandOptions kRestoreOptions = kRestore;
+const CommandOptions kBackupOptions = kBackup;
+const CommandOptions kRestoreBackupOptions = kRestoreBackup;
 const CommandOptions kServeOptions = kServe;
 const CommandOptions kPasswdOptions = kPasswd;
 

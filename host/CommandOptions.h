@@ -58,6 +58,8 @@ extern const CommandOptions kHistoryOptions;
 extern const CommandOptions kWatchOptions;
 extern const CommandOptions kUndoOptions;
 extern const CommandOptions kRestoreOptions;
+extern const CommandOptions kBackupOptions;
+extern const CommandOptions kRestoreBackupOptions;
 extern const CommandOptions kServeOptions;
 extern const CommandOptions kPasswdOptions;
 

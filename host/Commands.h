@@ -21,6 +21,13 @@ ExitCode exportSettings(Session& session);
 
 ExitCode describeSetting(const Request& request, std::ostream& out);
 
+// Writes a backup of the store, whole, to request.file (BackupCommands.cpp), as export writes
+// its file: never over a store or its files, over another file only if it is a backup or with
+// --force.
+ExitCode backUpStore(const Request& request, std::ostream& out);
+// Puts the backup request.file in place of the store, in one transaction, recorded.
+ExitCode restoreBackup(const Request& request, std::ostream& out);
+
 // Runs every step of the module in the framework's order request.cycles times, printing
 // after each step whether it was confirmed, how often it has been in all, and whether an
 // instance is published; then unloads the plug-in.

@@ -39,9 +39,9 @@ bool sameFile(const fs::path& one, const fs::path& other) {
 }
 
 // Whether the file at path holds a settings document (of any version).
-bool holdsDocument(const fs::path& path) {
+bool holdsDocument(const std::string& path) {
     try {
-        return isSettingsDocument(readDocument(path.string()));
+        return isSettingsDocument(readDocument(path));
     } catch (const HostError&) {
         return false;
     }
@@ -78,35 +78,47 @@ std::string storeOfCompanion(const fs::path& target) {
     return {};
 }
 
-// Raises unless target may be replaced by an export.
-Replaced checkReplaceable(const fs::path& target, const std::string& store, bool force) {
+// Raises where kind is written only alone and one of SQLite's files lies beside target.
+void checkAlone(const fs::path& target, const FileKind& kind) {
+    struct stat status {};
+    for (const char* companion : kStoreCompanions)
+        if (kind.aloneOnly && ::lstat((target.string() + companion).c_str(), &status) == 0)
+            throw HostError(Usage, quoted(target.string()) + " has " + quoted(target.string() + companion) +
+                                       " beside it, which SQLite would read with it; move that away first");
+}
+
+// Raises unless target may be replaced by a file of kind.
+Replaced checkReplaceable(const fs::path& target, const FileKind& kind, const std::string& store, bool force) {
+    const std::string neverWrites = std::string("; ") + kind.command + " never writes there";
+    const std::string neverReplaces = std::string("; ") + kind.command + " never replaces a store";
     for (const char* companion : kStoreCompanions)
         if (sameFile(target, store + companion))
-            throw HostError(
-                Usage, quoted(target.string()) + " is a name the store's own files take; export never writes there");
+            throw HostError(Usage, quoted(target.string()) + " is a name the store's own files take" + neverWrites);
     if (const std::string other = storeOfCompanion(target); !other.empty())
         throw HostError(Usage, quoted(target.string()) + " is a name the files of the settings store " + quoted(other) +
-                                   " take; export never writes there");
+                                   " take" + neverWrites);
     if (sameFile(target, store))
-        throw HostError(Usage,
-                        quoted(target.string()) + " is the settings store in use; export never replaces a store");
+        throw HostError(Usage, quoted(target.string()) + " is the settings store in use" + neverReplaces);
     struct stat status {};
     if (::stat(target.c_str(), &status) != 0) {
+        checkAlone(target, kind);
         const mode_t mask = ::umask(0);
         ::umask(mask);
         return Replaced{static_cast<mode_t>(0666 & ~mask), 0, 0, false};
     }
     if (!S_ISREG(status.st_mode)) throw HostError(Usage, quoted(target.string()) + " is not a regular file");
-    if (kez::ctlrsvc::persistlib::isSettingsStoreFile(target.string()))
-        throw HostError(Usage, quoted(target.string()) + " is a settings store; export never replaces a store");
-    if (!force && !holdsDocument(target))
-        throw HostError(Usage,
-                        quoted(target.string()) + " exists and is not a settings document; export --force replaces it");
+    const bool isOne = kind.isOne(target.string());
+    if (!isOne && kez::ctlrsvc::persistlib::isSettingsStoreFile(target.string()))
+        throw HostError(Usage, quoted(target.string()) + " is a settings store" + neverReplaces);
+    checkAlone(target, kind);
+    if (!force && !isOne)
+        throw HostError(Usage, quoted(target.string()) + " exists and is not " + kind.what + "; " + kind.command +
+                                   " --force replaces it");
     return Replaced{static_cast<mode_t>(status.st_mode & 07777), status.st_uid, status.st_gid, true};
 }
 
 // 0, or the errno of the failure.
-int writeAll(int descriptor, const std::string& bytes) {
+int writeAll(int descriptor, std::string_view bytes) {
     for (std::size_t done = 0; done < bytes.size();) {
         const ssize_t written = ::write(descriptor, bytes.data() + done, bytes.size() - done);
         if (written < 0 && errno == EINTR) continue;
@@ -169,14 +181,22 @@ fs::path followed(const fs::path& path) {
 
 }  // namespace
 
-void writeExportFile(const std::string& path, const std::string& document, const std::string& store, bool force) {
+void writeFileWhole(const std::string& path, const FileKind& kind, const FileContent& content, const std::string& store,
+                    bool force) {
     const fs::path given = followed(path);
     const fs::path target = given.has_parent_path() ? given : fs::path(".") / given;
-    const Replaced replaced = checkReplaceable(target, store, force);
+    const Replaced replaced = checkReplaceable(target, kind, store, force);
     std::string temporary;
     const int descriptor = unnamedFile(target.parent_path(), target, temporary);
     if (descriptor < 0) failWriting(target, errno);
-    int failure = writeAll(descriptor, document);
+    int failure = 0;
+    try {
+        failure = content(descriptor);
+    } catch (...) {
+        ::close(descriptor);
+        if (!temporary.empty()) ::unlink(temporary.c_str());
+        throw;
+    }
     if (failure == 0 && ::fchmod(descriptor, replaced.mode) != 0) failure = errno;
     // Only a privileged process may give a file away; for others the owner is theirs.
     if (failure == 0 && replaced.existed) (void)::fchown(descriptor, replaced.owner, replaced.group);
@@ -189,6 +209,25 @@ void writeExportFile(const std::string& path, const std::string& document, const
         failWriting(target, failure);
     }
     syncDirectory(target.parent_path());
+}
+
+void writeExportFile(const std::string& path, const std::string& document, const std::string& store, bool force) {
+    constexpr FileKind kExport{"export", "a settings document", &holdsDocument, false};
+    writeFileWhole(
+        path, kExport, [&](int descriptor) { return writeAll(descriptor, document); }, store, force);
+}
+
+int copyAll(int source, int descriptor) {
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(source, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return errno;
+        if (got == 0) return 0;
+        if (const int failure = writeAll(descriptor, std::string_view(buffer, static_cast<std::size_t>(got)));
+            failure != 0)
+            return failure;
+    }
 }
 
 }  // namespace cs2host

@@ -1,17 +1,40 @@
-// How export puts a document into a file: never over a settings store (any store, through
-// a link too) or the store in use, over another file only if it is an export or with
-// force, and through a file without a name, named and renamed into place once written, so
-// that the file holds the old document or the new one whole, also after a crash. Used on
-// the host's one thread.
+// How export and backup put what they write into a file: never over a settings store (any
+// store, through a link too) or the store in use, nor over a store's journal, log or index,
+// over another file only if it is one of the kind written or with force, and through a file
+// without a name, named and renamed into place once written and synced, so that the file
+// holds the old content or the new one whole, also after a crash. Used on the host's one thread.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace cs2host {
 
-// Writes document to path (a symbolic link is followed: its target is replaced).
-// HostError (Usage) for a file it may not replace, HostError (Failure) when writing fails;
-// then path is as it was and nothing is left beside it.
+// What a command writes into a file, and which existing files it replaces without force.
+struct FileKind {
+    const char* command;  // as messages name the command: "export"
+    const char* what;     // as messages name such a file: "a settings document"
+    bool (*isOne)(const std::string& path);
+    // Whether the file is written only where none of the files SQLite keeps beside a database
+    // (a journal, a log, its index) lies beside it.
+    bool aloneOnly;
+};
+
+// Writes the content into the new file's descriptor: 0, or the errno of the failure. It may
+// also raise, which leaves path as it was.
+using FileContent = std::function<int(int descriptor)>;
+
+// Writes content to path (a symbolic link is followed: its target is replaced). HostError
+// (Usage) for a file it may not replace, before content is asked for; HostError (Failure) when
+// writing fails; then path is as it was and nothing is left beside it.
+void writeFileWhole(const std::string& path, const FileKind& kind, const FileContent& content, const std::string& store,
+                    bool force);
+
+// Writes document to path as an export.
 void writeExportFile(const std::string& path, const std::string& document, const std::string& store, bool force);
+
+// Writes all of the file open at source to descriptor, from where source stands: 0, or the
+// errno of the failure.
+int copyAll(int source, int descriptor);
 
 }  // namespace cs2host

@@ -78,13 +78,13 @@ ExitCode delivered(ExitCode code, const Request& request) {
 // the module started.
 ExitCode run(const Request& request) {
     const Command& command = *request.command;
+    if (changesSettings(request)) kez::ctlrsvc::persistlib::setChangeCommand(recordedCommand(request));
     if (const auto* alone = std::get_if<RunsAlone>(&command.run)) return (*alone)(request, std::cout);
     const Plan plan = planFor(request);
     const kez::lang::ThrowingAssertionHandler assertions;
     if (request.trace) kez::diag::setTraceLevel(kTraceLevel);
     PluginLibrary plugin(request.plugin);
     kez::iface::vel2::IModule& module = plugin.module(kez::ctlrsvc::cs2::kModuleName);
-    if (changesSettings(request)) kez::ctlrsvc::persistlib::setChangeCommand(recordedCommand(request));
     if (std::holds_alternative<ServesRecorded>(command.run)) requireStore(request.store);
     const StoreChoice choice(openStore(request.store, opensForWriting(request), request.verbose, std::cerr));
     const std::shared_ptr<StagingStore> staging = stagingFor(command);

@@ -4,6 +4,7 @@
 // stores leaves handles already bound on the old one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -84,6 +85,27 @@ KEZ_EXPORT std::string defaultStorePath();
 
 // Whether the file at path is marked as a settings store, of any schema version.
 KEZ_EXPORT bool isSettingsStoreFile(const std::string& path);
+
+// Whether the file at path is a backup as writeSqliteBackup leaves it: a settings store kept
+// with a rollback journal, with no journal, log or index beside it.
+KEZ_EXPORT bool isSqliteBackupFile(const std::string& path);
+
+// Writes a backup of the store at storePath to backupPath, where no file may be yet: one
+// SQLite file holding the whole store, settings and history, as one state of it, taken through
+// SQLite's online backup API while other programs go on writing. It is kept with a rollback
+// journal, so that it is never taken for the partner of a store's write-ahead log. Reads the
+// store as any reader does (NoStore where there is none).
+KEZ_EXPORT void writeSqliteBackup(const std::string& storePath, const std::string& backupPath);
+
+// Puts the store kept in the file at backupPath in place of the store at storePath (made where
+// there is none), in one write transaction of it: its nodes, attributes and history become the
+// backup's, and each attribute whose value that changes is recorded as a change (with the
+// change command), after every change either history holds. The backup must be an intact
+// store of a schema version this program reads, checked page by page; it is read from a
+// private copy and left as it was. Raises StoreError and writes nothing where it is not, where
+// it is the store itself, or where it lacks an attribute the store holds (no change can make an
+// attribute absent). Gives how many attributes changed.
+KEZ_EXPORT std::size_t restoreSqliteStore(const std::string& storePath, const std::string& backupPath);
 
 // A new, empty store in memory, for tests and for hosts that need no persistence.
 KEZ_EXPORT std::shared_ptr<StoreBackend> openMemoryStore();

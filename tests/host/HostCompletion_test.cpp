@@ -86,7 +86,7 @@ const Completing kCompletions[] = {
     {"Commands",
      {""},
      {"show", "get", "set", "describe", "reset", "export", "import", "lifecycle", "check", "history", "watch", "undo",
-      "restore", "serve", "passwd"}},
+      "restore", "backup", "restore-backup", "serve", "passwd"}},
     {"CommandByItsStart", {"l"}, {"lifecycle"}},
     {"CommandAfterAGlobalOptionAndItsValue", {"--store", "s.db", "--trace", "ch"}, {"check"}},
     {"GlobalOptions", {"--v"}, {"--verbose", "--version"}},

@@ -1,6 +1,7 @@
 #include "HostProcess.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -121,6 +122,8 @@ void HostProcess::start(std::vector<std::string> argv, const std::filesystem::pa
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) throw std::runtime_error("cannot start " + argv[0] + ": " + std::string(std::strerror(failed)));
 }
+
+void HostProcess::signal(int number) const { ::kill(mPid, number); }
 
 HostResult HostProcess::wait() {
     int status = 0;

@@ -47,6 +47,8 @@ public:
     HostProcess& operator=(const HostProcess&) = delete;
 
     HostResult wait();
+    // Sends the process signal (SIGKILL, say), before wait.
+    void signal(int number) const;
 
     // The program beside this one.
     static std::filesystem::path besideTests(const std::string& program);

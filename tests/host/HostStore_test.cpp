@@ -532,6 +532,10 @@ TEST_F(HostStore, CheckReadsEveryPageWhereOpeningReadsWhatItsLookupsNeedAndChang
     EXPECT_EQ(damaged.exitCode, 1);
     EXPECT_EQ(damaged.out, "");
     EXPECT_THAT(damaged.err, HasSubstr('"' + store().string() + "\" is damaged (Main freelist: "));
+    EXPECT_THAT(damaged.err, HasSubstr("a store is the files \"" + store().string() + "\", \"" + store().string() +
+                                       "-wal\" and \"" + store().string() +
+                                       "-shm\", kept, moved and removed together, and a backup is put in a store's "
+                                       "place with \"cs2-host restore-backup BACKUP\""));
     EXPECT_EQ(contentsOf(directory()), before);
     runSql(store(), "VACUUM");
     const HostResult intact = host({"check"});

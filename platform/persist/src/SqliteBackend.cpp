@@ -77,6 +77,11 @@ void SqliteBackend::openForWriting() {
     }
 }
 
+SqliteConnection& SqliteBackend::connection() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return session().connection();
+}
+
 void SqliteBackend::checkWhole() {
     std::lock_guard<std::mutex> lock(mMutex);
     session().checkWhole();

@@ -35,6 +35,9 @@ public:
     // Raises StoreError when any page of the file is damaged (SqliteSession::checkWhole).
     void checkWhole();
     const std::string& path() const noexcept { return mPath; }
+    // The connection itself, looked at as before a transaction, for backing up and restoring the
+    // store whole; use it in one thread, while no other opening anew can replace it.
+    SqliteConnection& connection();
     // The recorded changes that match query; none for a store of an older schema.
     std::vector<Change> readHistory(const HistoryQuery& query);
     // The attribute's value as stored, whole; StoreError for a store of an older schema.

@@ -10,6 +10,7 @@
 #include "persist/StoreError.h"
 #include "persist/src/SqliteFileCheck.h"
 #include "persist/src/SqliteStatement.h"
+#include "persist/src/StoreMessages.h"
 
 namespace kez::ctlrsvc::persistlib {
 
@@ -153,7 +154,9 @@ void SqliteConnection::raise(int code, const char* doing) const {
         throw StoreLocked(named + ' ' + meaningOf(code) + " (" + said + ")");
     if (code == SQLITE_READONLY_ROLLBACK)
         throw StoreNeedsRollback(named + " holds a write that was cut short and must be rolled back");
-    if (const char* meaning = meaningOf(code)) throw StoreError(named + ' ' + meaning + " (" + said + ")");
+    if (const char* meaning = meaningOf(code))
+        throw StoreError(named + ' ' + meaning + " (" + said + ")" +
+                         (primary == SQLITE_CORRUPT ? keptTogether(mPath) : ""));
     throw StoreError(named + " failed at \"" + doing + "\" (" + said + ")");
 }
 

@@ -15,6 +15,7 @@
 #include "persist/StoreError.h"
 #include "persist/src/KeptFiles.h"
 #include "persist/src/SqliteSchema.h"
+#include "persist/src/StoreMessages.h"
 
 namespace kez::ctlrsvc::persistlib {
 
@@ -255,12 +256,37 @@ StoreFileState judge(const std::string& path, const Header& header, std::uint64_
     return header[kReadVersionAt] == kWriteAheadVersion ? StoreFileState::Pending : StoreFileState::Store;
 }
 
+// Whether header is that of an SQLite database marked as a settings store, of any version.
+bool isMarkedStore(const Header& header) {
+    return std::memcmp(header.data(), kDatabaseMagic, sizeof kDatabaseMagic) == 0 &&
+           bigEndianAt(header.data(), kApplicationIdAt) == static_cast<std::uint32_t>(sqliteschema::kApplicationId);
+}
+
 // Whether header is that of a settings store of this schema kept with a write-ahead log.
 bool isLoggedStore(const Header& header) {
-    return std::memcmp(header.data(), kDatabaseMagic, sizeof kDatabaseMagic) == 0 &&
-           bigEndianAt(header.data(), kApplicationIdAt) == static_cast<std::uint32_t>(sqliteschema::kApplicationId) &&
-           isReadVersion(bigEndianAt(header.data(), kUserVersionAt)) &&
+    return isMarkedStore(header) && isReadVersion(bigEndianAt(header.data(), kUserVersionAt)) &&
            bigEndianAt(header.data(), kTextEncodingAt) == kUtf8 && header[kReadVersionAt] == kWriteAheadVersion;
+}
+
+// Whether the file at path has a header, and it is marked as a settings store.
+bool readsAsMarkedStore(const std::string& path, Header& header) {
+    const int file = keptfiles::readable(path);
+    return file >= 0 && readAt(file, 0, header.data(), header.size()) == header.size() && isMarkedStore(header);
+}
+
+// A store's file is kept with a log from its first write on: the change-over marks the file's
+// own header (through a rollback journal) before the log holds a frame. A store whose header
+// says it is kept with a rollback journal, with a log beside it that holds frames, is then no
+// file that log was written for (a backup or an old copy moved over the store), and SQLite
+// would read those frames into it. What the refusal says, of the store at path.
+std::string logOfAnotherFile(const std::string& path) {
+    const std::string log = '"' + path + kLog.suffix + '"';
+    const std::string index = '"' + path + kIndex.suffix + '"';
+    return "has " + log +
+           " beside it, which holds changes written for another file: the file is kept with a rollback journal, as "
+           "a backup is, and no program keeps a store so with a log; it was put there in place of the store the log "
+           "belongs to. Moving " +
+           log + " and " + index + " away leaves the file as it is, without the log's changes" + keptTogether(path);
 }
 
 // The pages the database had before the write that the journal beside path would undo.
@@ -285,11 +311,18 @@ void refuseCompanionsOfNothing(const std::string& real, const std::string& path)
 }  // namespace
 
 bool isSettingsStoreFile(const std::string& path) {
-    const int file = keptfiles::readable(path);
     Header header{};
-    return file >= 0 && readAt(file, 0, header.data(), header.size()) == header.size() &&
-           std::memcmp(header.data(), kDatabaseMagic, sizeof kDatabaseMagic) == 0 &&
-           bigEndianAt(header.data(), kApplicationIdAt) == static_cast<std::uint32_t>(sqliteschema::kApplicationId);
+    return readsAsMarkedStore(path, header);
+}
+
+bool isSqliteBackupFile(const std::string& path) {
+    Header header{};
+    struct stat status {};
+    const auto beside = [&](const Companion& companion) {
+        return ::lstat((path + companion.suffix).c_str(), &status) == 0;
+    };
+    return readsAsMarkedStore(path, header) && header[kReadVersionAt] != kWriteAheadVersion && !beside(kJournal) &&
+           !beside(kLog) && !beside(kIndex);
 }
 
 std::string storeNamed(const std::string& path) { return "persist: store \"" + path + '"'; }
@@ -336,6 +369,7 @@ StoreFile inspectStoreFile(const std::string& path) {
     // nothing there), and on a private copy for anything else.
     const bool logged = header[kReadVersionAt] == kWriteAheadVersion;
     const std::uint32_t version = bigEndianAt(header.data(), kUserVersionAt);
+    if (!logged && holdsFrames(logFile) && isMarkedStore(header)) refuse(path, logOfAnotherFile(path));
     if (log)
         return StoreFile{isLoggedStore(header) && index ? StoreFileState::Store : StoreFileState::Pending,
                          real,

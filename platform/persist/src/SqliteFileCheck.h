@@ -40,9 +40,10 @@ struct StoreFile {
 
 // The state of the file at path. Raises StoreError, naming the file in quotes, for a path
 // that is not a file name or not a regular file, a file that is not an SQLite database, a
-// database of another program, a store of another schema version, or a file beside it
-// that SQLite would take for its journal, log or the log's index but is not. Reads the
-// files; writes nothing.
+// database of another program, a store of another schema version, a file beside it that
+// SQLite would take for its journal, log or the log's index but is not, or a store kept with a
+// rollback journal beside a log that holds frames (which were written for another file: no
+// program keeps a store so). Reads the files; writes nothing.
 StoreFile inspectStoreFile(const std::string& path);
 
 // path as SQLite must be given it so that it is taken as a file name, never as a URI.

@@ -9,6 +9,7 @@
 #include "persist/src/SqliteOwnSchemas.h"
 #include "persist/src/SqliteSetUp.h"
 #include "persist/src/SqliteStatement.h"
+#include "persist/src/StoreMessages.h"
 
 namespace kez::ctlrsvc::persistlib::sqliteschema {
 
@@ -93,7 +94,7 @@ void checkPages(SqliteConnection& connection) {
     if (verdict == "ok") return;
     // Without the heading SQLite puts before a finding in one of the database's parts.
     if (verdict.rfind(kFindingHeading, 0) == 0) verdict.erase(0, verdict.find('\n') + 1);
-    refuse(connection, "is damaged (" + verdict + ")");
+    refuse(connection, "is damaged (" + verdict + ")" + keptTogether(connection.path()));
 }
 
 bool openOrBeginCreation(SqliteConnection& connection) {

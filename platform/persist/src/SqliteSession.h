@@ -66,6 +66,7 @@ public:
     void commitTransaction();
     void rollbackTransaction() noexcept;
     bool writes() const noexcept { return mWriting; }
+    SqliteConnection& connection() noexcept { return mConnection; }
     // Whether a transaction is open on the connection.
     bool inTransaction() const noexcept;
 

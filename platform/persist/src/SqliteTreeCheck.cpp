@@ -7,6 +7,7 @@
 #include "persist/src/SqliteFileCheck.h"
 #include "persist/src/SqliteLayout.h"
 #include "persist/src/SqliteStatement.h"
+#include "persist/src/StoreMessages.h"
 
 namespace kez::ctlrsvc::persistlib::sqliteschema {
 
@@ -18,7 +19,7 @@ constexpr const char* kOutOfOrder = "the keys of its tables are out of order";
 constexpr const char* kUnmatched = "an index does not match its table";
 
 [[noreturn]] void refuseDamaged(const SqliteConnection& connection, const char* what) {
-    throw StoreError(storeNamed(connection.path()) + " is damaged (" + what + ")");
+    throw StoreError(storeNamed(connection.path()) + " is damaged (" + what + ")" + keptTogether(connection.path()));
 }
 
 // A key: its columns, each null or a whole number. Null comes first, as SQLite orders it.

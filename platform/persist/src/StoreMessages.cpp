@@ -2,6 +2,12 @@
 
 namespace kez::ctlrsvc::persistlib {
 
+std::string keptTogether(const std::string& path) {
+    return "; a store is the files \"" + path + "\", \"" + path + "-wal\" and \"" + path +
+           "-shm\", kept, moved and removed together, and a backup is put in a store's place with "
+           "\"cs2-host restore-backup BACKUP\", never by moving it over the file";
+}
+
 std::string nodeName(bool isRoot, std::int32_t id) { return isRoot ? "root" : "node " + std::to_string(id); }
 
 StoreError noNodeWithKey(std::int64_t key) { return StoreError("persist: no node with key " + std::to_string(key)); }

@@ -17,6 +17,10 @@ inline constexpr const char* kTextKind = "a text";
 inline constexpr const char* kFlagKind = "a flag";
 inline constexpr const char* kRecordKind = "a value record";
 
+// What a refusal of a damaged or mismatched store adds: which files make the store at path,
+// and how a backup is put in its place.
+std::string keptTogether(const std::string& path);
+
 // The errors every backend raises alike: a node key it does not have, an attribute that is
 // absent, an attribute that holds another kind (held, wanted: as the k...Kind texts name them),
 // or a part that does not fit its kind.
