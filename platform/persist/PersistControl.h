@@ -78,6 +78,12 @@ KEZ_EXPORT std::string defaultStorePath();
 // Whether the file at path is marked as a settings store, of any schema version.
 KEZ_EXPORT bool isSettingsStoreFile(const std::string& path);
 
+// Where the store tells a person, while it works, what they should know before it ends:
+// that it waits for a lock another program holds, and which program that is. One line
+// without its newline, on the thread that waits. None by default.
+using StoreNotice = void (*)(const std::string& line);
+KEZ_EXPORT void setStoreNotice(StoreNotice notice);
+
 // A new, empty store in memory, for tests and for hosts that need no persistence.
 KEZ_EXPORT std::shared_ptr<StoreBackend> openMemoryStore();
 

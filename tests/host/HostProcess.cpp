@@ -78,7 +78,8 @@ HostProcess::HostProcess(const std::vector<std::string>& arguments, const std::f
                 "--fsize=" + std::to_string(options.fileSizeLimit)};
     if (options.asNobody) {
         const std::string id = std::to_string(kNobody);
-        argv.insert(argv.end(), {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"});
+        argv.insert(argv.end(),
+                    {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--groups=" + std::to_string(::getegid())});
     }
     argv.push_back(besideTests(CS2_HOST_FILE).string());
     argv.insert(argv.end(), arguments.begin(), arguments.end());

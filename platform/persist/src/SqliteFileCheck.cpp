@@ -14,6 +14,7 @@
 #include "persist/PersistControl.h"
 #include "persist/StoreError.h"
 #include "persist/src/KeptFiles.h"
+#include "persist/src/SqliteFileAccess.h"
 #include "persist/src/SqliteSchema.h"
 
 namespace kez::ctlrsvc::persistlib {
@@ -327,7 +328,11 @@ StoreFile inspectStoreFile(const std::string& path) {
     // A write cut short may have left any page half written, the first one too.
     if (journal) return StoreFile{StoreFileState::Pending, real, links, false, log, 0};
     const int file = keptfiles::readable(real);
-    if (file < 0) refuse(path, std::string("cannot be read (") + std::strerror(errno) + ")");
+    if (file < 0) {
+        const std::string said = std::strerror(errno);
+        const std::string cause = whyNotOpened(path, false);
+        refuse(path, "cannot be read (" + said + ")" + (cause.empty() ? "" : ": " + cause));
+    }
     Header header{};
     if (readAt(file, 0, header.data(), header.size()) < header.size())
         refuse(path, "is not a settings store: it is not an SQLite database");
