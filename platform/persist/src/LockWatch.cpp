@@ -4,6 +4,7 @@
 
 #include "persist/src/LockHolder.h"
 #include "persist/src/SqliteFileCheck.h"
+#include "persist/src/StoreMessages.h"
 #include "persist/src/StoreNotice.h"
 
 namespace kez::ctlrsvc::persistlib {
@@ -19,7 +20,7 @@ constexpr auto kNewWaitAfter = std::chrono::milliseconds(100);
 constexpr auto kNameHolderAfter = std::chrono::seconds(1);
 constexpr auto kLookAgainAfter = std::chrono::milliseconds(250);
 
-constexpr const char* kWaitingFor = " is locked by another program; waiting for ";
+constexpr const char* kWaitingFor = "; waiting for ";
 
 }  // namespace
 
@@ -47,7 +48,7 @@ void LockWatch::looked() {
     if (found.empty()) return;
     mHolder = found;
     mTold = true;
-    tellStoreNotice(storeNamed(mShownAs) + kWaitingFor + mHolder);
+    tellStoreNotice(storeNamed(mShownAs) + ' ' + kLockedByAnother + kWaitingFor + mHolder);
 }
 
 std::string LockWatch::holder() const {

@@ -10,7 +10,9 @@
 #include "persist/StoreError.h"
 #include "persist/src/SqliteFileAccess.h"
 #include "persist/src/SqliteFileCheck.h"
+#include "persist/src/SqliteSetUp.h"
 #include "persist/src/SqliteStatement.h"
+#include "persist/src/StoreMessages.h"
 
 namespace kez::ctlrsvc::persistlib {
 
@@ -21,17 +23,16 @@ struct Failure {
     const char* meaning;
 };
 
-constexpr const char* kLocked = "is locked by another program";
 constexpr const char* kCannotBeWritten =
     "cannot be written: writing needs write permission on the file, on the log and index beside it (-wal, -shm) "
     "and on its directory";
 
 // What a failure means to the person running the program, by SQLite's primary code.
 constexpr Failure kFailures[] = {
-    {SQLITE_BUSY, kLocked},
-    {SQLITE_LOCKED, kLocked},
+    {SQLITE_BUSY, kLockedByAnother},
+    {SQLITE_LOCKED, kLockedByAnother},
     // SQLite gave up waiting for another program's lock on the log's index on its own.
-    {SQLITE_PROTOCOL, kLocked},
+    {SQLITE_PROTOCOL, kLockedByAnother},
     {SQLITE_NOTADB, "is not a settings store: it is not an SQLite database"},
     {SQLITE_CORRUPT, "is damaged"},
     {SQLITE_CANTOPEN, "cannot be opened"},
@@ -176,9 +177,9 @@ void SqliteConnection::raise(int code, const char* doing) const {
     const std::string said = sqlite3_errmsg(mHandle);
     const std::string named = storeNamed(mPath);
     // Also the log's index that stayed in rebuilding for as long as a lock is waited for.
-    if (meaningOf(code) == kLocked || isIndexBeingRebuilt(code)) {
+    if (meaningOf(code) == kLockedByAnother || isIndexBeingRebuilt(code)) {
         const std::string holder = mWatch.holder();
-        throw StoreLocked(named + ' ' + kLocked + (holder.empty() ? " (" + said + ")" : ": " + holder));
+        throw StoreLocked(named + ' ' + kLockedByAnother + (holder.empty() ? " (" + said + ")" : ": " + holder));
     }
     if (isAccessFailure(code)) {
         const std::string cause = causeOfFailure();

@@ -1,7 +1,8 @@
-// The VFS one connection opens its store through: SQLite's default VFS, registered under a
-// name of its own, except that a sleep SQLite takes on its own to look at a lock again (while
-// another program rebuilds or holds the log's index) is told to the connection's LockWatch,
-// as its busy handler's waits are. Owned by one SqliteConnection, outliving its handle.
+// The VFS one connection opens its store through: a copy of SQLite's default VFS (which finds
+// its own state through pAppData, as unix and the tests' VFS do) under a name of its own,
+// except that a sleep SQLite takes on its own to look at a lock again (while another program
+// rebuilds or holds the log's index) is told to the connection's LockWatch, as its busy
+// handler's waits are. Owned by one SqliteConnection, outliving its handle.
 #pragma once
 
 #include <sqlite3.h>
