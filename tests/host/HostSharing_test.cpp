@@ -186,6 +186,25 @@ TEST_F(HostSharing, AUserWhoMayNotOpenAFileOfTheStoreIsToldWhichAndWhoseItIs) {
     }
 }
 
+// A user who may not make a store where it is asked for is told what the directory lacks.
+TEST_F(HostSharing, ANewStoreWhereTheUserMayNotMakeOneNamesTheDirectory) {
+    if (::geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
+    const struct {
+        fs::perms perms;
+        const char* lacking;
+    } cases[] = {{fs::perms::owner_all, "search"},
+                 {fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec, "write"}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.lacking);
+        fs::permissions(directory(), row.perms);
+        const HostResult refused = asStranger({"set", "449=saturation"});
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_THAT(refused.err, HasSubstr("this needs " + std::string(row.lacking) + " permission on \"" +
+                                           directory().string() + "\" (its directory), which belongs to user root"));
+        EXPECT_EQ(filesIn(directory()), std::vector<std::string>{});
+    }
+}
+
 // A reader of the store's group locks the log's index and keeps the owner's write waiting:
 // within the wait the owner is told which process of which user holds the lock, and once
 // that lets go the write goes on. Holding the write lock alone makes the owner rebuild the

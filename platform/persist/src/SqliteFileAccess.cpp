@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -89,6 +90,12 @@ std::string whyNotOpened(const std::string& path, bool writing) {
         if (std::string cause = missing(file, writing ? R_OK | W_OK : R_OK, part.named); !cause.empty()) return cause;
     }
     return writing && makes ? missing(directory, W_OK | X_OK, "its directory") : std::string();
+}
+
+std::string failedReading(const std::string& path) {
+    const std::string said = std::strerror(errno);
+    const std::string cause = whyNotOpened(path, false);
+    return "(" + said + ")" + (cause.empty() ? "" : ": " + cause);
 }
 
 }  // namespace kez::ctlrsvc::persistlib

@@ -18,4 +18,9 @@ void makeStoreFile(const std::string& path);
 // on which file and who owns it; "" where it finds none.
 std::string whyNotOpened(const std::string& path, bool writing);
 
+// How a message about a file of the store at path that could not be looked at ends: "(what
+// errno says)", then whyNotOpened's cause for reading where it finds one. Call it at once,
+// with errno as the failed call left it.
+std::string failedReading(const std::string& path);
+
 }  // namespace kez::ctlrsvc::persistlib
