@@ -1,6 +1,7 @@
 #include "Failures.h"
 
 #include <exception>
+#include <iostream>
 
 namespace cs2host {
 
@@ -27,5 +28,7 @@ ExitCode reportCurrentException(std::ostream& err) {
     }
     return Failure;
 }
+
+void writeStoreNotice(const std::string& line) { std::cerr << kMessagePrefix << line << std::endl; }
 
 }  // namespace cs2host

@@ -21,4 +21,7 @@ void writeReport(std::ostream& err, const kez::lang::AssertionReport& report);
 // exit code it stands for (its own for HostError, Failure for anything else).
 ExitCode reportCurrentException(std::ostream& err);
 
+// The store's notices (persist's setStoreNotice): each a message line on standard error.
+void writeStoreNotice(const std::string& line);
+
 }  // namespace cs2host

@@ -7,6 +7,7 @@
 #include "Failures.h"
 #include "Host.h"
 #include "StandardOutput.h"
+#include "persist/PersistControl.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ int runCommandLine(int argc, char** argv) {
 }  // namespace
 
 int cs2HostMain(int argc, char** argv) {
+    kez::ctlrsvc::persistlib::setStoreNotice(&cs2host::writeStoreNotice);
     cs2host::StandardOutput output;
     std::streambuf* const original = std::cout.rdbuf(&output);
     const int code = runCommandLine(argc, argv);

@@ -107,6 +107,12 @@ KEZ_EXPORT void writeSqliteBackup(const std::string& storePath, const std::strin
 // attribute absent). Gives how many attributes changed.
 KEZ_EXPORT std::size_t restoreSqliteStore(const std::string& storePath, const std::string& backupPath);
 
+// Where the store tells a person, while it works, what they should know before it ends:
+// that it waits for a lock another program holds, and which program that is. One line
+// without its newline, on the thread that waits. None by default.
+using StoreNotice = void (*)(const std::string& line);
+KEZ_EXPORT void setStoreNotice(StoreNotice notice);
+
 // A new, empty store in memory, for tests and for hosts that need no persistence.
 KEZ_EXPORT std::shared_ptr<StoreBackend> openMemoryStore();
 

@@ -1,6 +1,7 @@
 #include "HostFixture.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 namespace cs2hosttest {
 
 HostFixture::HostFixture() {
+    // The modes a new store gets follow the umask: the usual one, whatever the test's caller set.
+    ::umask(022);
     std::string pattern = (std::filesystem::temp_directory_path() / "cs2-host-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch directory");
     mDirectory = pattern;

@@ -88,7 +88,8 @@ HostProcess::HostProcess(const std::vector<std::string>& arguments, const std::f
     }
     if (options.asNobody) {
         const std::string id = std::to_string(kNobody);
-        argv.insert(argv.end(), {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"});
+        argv.insert(argv.end(),
+                    {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--groups=" + std::to_string(::getegid())});
     }
     argv.push_back((options.asNobody ? reachableHost() : besideTests(CS2_HOST_FILE)).string());
     argv.insert(argv.end(), arguments.begin(), arguments.end());

@@ -19,16 +19,18 @@ struct HostResult {
 
 // How a host process is started, where it differs from a plain run.
 struct HostOptions {
-    std::string storeVariable;         // not empty: becomes CS2_STORE
-    std::string standardOutput;        // not empty: the file standard output goes to (say /dev/full)
-    std::string standardInput;         // not empty: the file standard input comes from
-    bool asNobody = false;             // run as the user nobody (the test must run as root), from reachableHost()
+    std::string storeVariable;   // not empty: becomes CS2_STORE
+    std::string standardOutput;  // not empty: the file standard output goes to (say /dev/full)
+    std::string standardInput;   // not empty: the file standard input comes from
+    bool asNobody =
+        false;  // run as the user nobody in the test's group (the test must run as root), from reachableHost()
     std::string temporaryDirectory;    // not empty: becomes TMPDIR
     std::uintmax_t fileSizeLimit = 0;  // not 0: no file grows past this many bytes (such a write fails)
     bool killedAtTheLimit = false;     // a write past fileSizeLimit kills the host (SIGXFSZ) instead
 };
 
-// The uid and gid that asNobody runs with.
+// The uid and gid that asNobody runs with; it is also in the group of the files the test
+// makes, as a reader a store is shared with is.
 constexpr uid_t kNobody = 65534;
 
 class HostProcess {

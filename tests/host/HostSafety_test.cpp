@@ -556,7 +556,7 @@ TEST_F(HostSafety, AReaderWithoutWritePermissionReadsAndLeavesNothingThatStopsTh
     }
     const HostResult refused = host({"set", "449=perceptual"}, asNobody);
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_THAT(refused.err, HasSubstr("cannot be written: writing needs write permission"));
+    EXPECT_THAT(refused.err, HasSubstr("cannot be written: this needs write permission on"));
     EXPECT_EQ(contentsOf(directory()), before) << "the store, its log or the log's index changed";
     EXPECT_EQ(host({"set", "449=absolute"}).exitCode, 0) << "the owner can no longer write";
 }

@@ -8,7 +8,9 @@
 #include <utility>
 
 #include "persist/StoreError.h"
+#include "persist/src/SqliteFileAccess.h"
 #include "persist/src/SqliteFileCheck.h"
+#include "persist/src/SqliteSetUp.h"
 #include "persist/src/SqliteStatement.h"
 #include "persist/src/StoreMessages.h"
 
@@ -27,8 +29,10 @@ constexpr const char* kCannotBeWritten =
 
 // What a failure means to the person running the program, by SQLite's primary code.
 constexpr Failure kFailures[] = {
-    {SQLITE_BUSY, "is locked by another program"},
-    {SQLITE_LOCKED, "is locked by another program"},
+    {SQLITE_BUSY, kLockedByAnother},
+    {SQLITE_LOCKED, kLockedByAnother},
+    // SQLite gave up waiting for another program's lock on the log's index on its own.
+    {SQLITE_PROTOCOL, kLockedByAnother},
     {SQLITE_NOTADB, "is not a settings store: it is not an SQLite database"},
     {SQLITE_CORRUPT, "is damaged"},
     {SQLITE_CANTOPEN, "cannot be opened"},
@@ -38,6 +42,9 @@ constexpr Failure kFailures[] = {
     {SQLITE_IOERR, "cannot be read or written"},
 };
 
+constexpr const char* kCannotBeRead = " cannot be read: ";
+constexpr const char* kCannotBeWrittenFor = " cannot be written: ";
+
 constexpr int kRetryMilliseconds = 5;
 
 // The meaning of code, or null for a failure that only the SQL and SQLite's words explain.
@@ -45,6 +52,15 @@ const char* meaningOf(int code) {
     for (const Failure& failure : kFailures)
         if (failure.code == (code & 0xff)) return failure.meaning;
     return nullptr;
+}
+
+// The failures that a missing permission or a read-only mount may explain.
+constexpr int kAccessFailures[] = {SQLITE_CANTOPEN, SQLITE_READONLY, SQLITE_PERM};
+
+bool isAccessFailure(int code) {
+    for (const int failure : kAccessFailures)
+        if (failure == (code & 0xff)) return true;
+    return false;
 }
 
 constexpr int kOpenFlags[] = {SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, SQLITE_OPEN_READWRITE,
@@ -88,20 +104,27 @@ std::string adviceFor(int code, SqliteConnection::Access access) {
 }  // namespace
 
 SqliteConnection::SqliteConnection(const std::string& file, Access access, std::string shownAs)
-    : mPath(shownAs.empty() ? file : std::move(shownAs)) {
+    : mPath(shownAs.empty() ? file : std::move(shownAs)),
+      mInPlace(file == plainFileName(mPath)),
+      mAccess(access),
+      mWatch(mPath),
+      mVfs(mWatch) {
+    if (access == Access::Creating) makeStoreFile(file);
     const int flags = SQLITE_OPEN_NOMUTEX | kOpenFlags[static_cast<int>(access)];
-    const int opened = sqlite3_open_v2(nameToOpen(file, access).c_str(), &mHandle, flags, nullptr);
+    const int opened = sqlite3_open_v2(nameToOpen(file, access).c_str(), &mHandle, flags, mVfs.name());
     if (opened != SQLITE_OK) {
         const int code = mHandle == nullptr ? opened : sqlite3_extended_errcode(mHandle);
-        std::string message =
-            storeNamed(mPath) + " cannot be opened (" + sqlite3_errstr(code) + ")" + adviceFor(code, access);
+        const std::string cause = causeOfFailure();
+        std::string message = storeNamed(mPath) + " cannot be opened (" + sqlite3_errstr(code) + ")" +
+                              (cause.empty() ? adviceFor(code, access) : ": " + cause);
         sqlite3_close(mHandle);
         throw StoreError(message);
     }
+    mWatch.watch(mHandle);
     sqlite3_extended_result_codes(mHandle, 1);
     // The log stays beside the file when the connection closes; only the log hook folds it.
     sqlite3_db_config(mHandle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_busy_handler(mHandle, &sqlitesetup::waitForLock, &mLockWait);
+    sqlite3_busy_handler(mHandle, &LockWatch::busyHandler, &mWatch);
     sqlite3_wal_hook(mHandle, &sqlitesetup::foldLog, nullptr);
     // A store may come from anywhere: its schema's triggers and views get no functions with
     // side effects, and no statement may change the schema's own records.
@@ -146,17 +169,29 @@ std::string SqliteConnection::queryValueWaiting(const char* sql) {
     }
 }
 
+std::string SqliteConnection::causeOfFailure() const {
+    return mInPlace ? whyNotOpened(mPath, mAccess != Access::Reading) : std::string();
+}
+
 void SqliteConnection::raise(int code, const char* doing) const {
     const std::string said = sqlite3_errmsg(mHandle);
-    const int primary = code & 0xff;
     const std::string named = storeNamed(mPath);
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-        throw StoreLocked(named + ' ' + meaningOf(code) + " (" + said + ")");
+    // Also the log's index that stayed in rebuilding for as long as a lock is waited for.
+    if (meaningOf(code) == kLockedByAnother || isIndexBeingRebuilt(code)) {
+        const std::string holder = mWatch.holder();
+        throw StoreLocked(named + ' ' + kLockedByAnother + (holder.empty() ? " (" + said + ")" : ": " + holder));
+    }
+    if (isAccessFailure(code)) {
+        const std::string cause = causeOfFailure();
+        if (!cause.empty())
+            throw StoreError(named + (mAccess == Access::Reading ? kCannotBeRead : kCannotBeWrittenFor) + cause + " (" +
+                             said + ")");
+    }
     if (code == SQLITE_READONLY_ROLLBACK)
         throw StoreNeedsRollback(named + " holds a write that was cut short and must be rolled back");
     if (const char* meaning = meaningOf(code))
         throw StoreError(named + ' ' + meaning + " (" + said + ")" +
-                         (primary == SQLITE_CORRUPT ? keptTogether(mPath) : ""));
+                         ((code & 0xff) == SQLITE_CORRUPT ? keptTogether(mPath) : ""));
     throw StoreError(named + " failed at \"" + doing + "\" (" + said + ")");
 }
 

@@ -1,7 +1,7 @@
 // One SQLite connection to a settings store file, set up as every use of the store needs
 // it (persist/src/SqliteSetUp.h): extended result codes, the wait for another program's
-// lock, foreign keys, defensive mode, a synced log on every commit. Owned by one
-// SqliteBackend, which serialises every use of it under its own lock.
+// lock (naming who holds it), foreign keys, defensive mode, a synced log on every commit.
+// Owned by one SqliteBackend, which serialises every use of it under its own lock.
 #pragma once
 
 #include <sqlite3.h>
@@ -9,11 +9,13 @@
 #include <string>
 
 #include "persist/StoreError.h"
-#include "persist/src/SqliteSetUp.h"
+#include "persist/src/LockWatch.h"
+#include "persist/src/SqliteWaitingVfs.h"
 
 namespace kez::ctlrsvc::persistlib {
 
-// The store stayed locked by another program for longer than the busy timeout.
+// The store stayed locked by another program for longer than the busy timeout; the message
+// names the program where it can be found.
 class StoreLocked : public StoreError {
 public:
     using StoreError::StoreError;
@@ -35,7 +37,8 @@ public:
     };
 
     // Opens file as SQLite names files (plainFileName makes any path such a name); messages
-    // name it shownAs (by default the file itself). Nothing is written to the file here.
+    // name it shownAs (by default the file itself). Nothing is written to the file here;
+    // for Creating, a missing file is made as makeStoreFile makes it.
     SqliteConnection(const std::string& file, Access access, std::string shownAs = {});
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
@@ -59,8 +62,7 @@ public:
     template <class Attempt>
     int whileIndexIsRebuilt(Attempt attempt) {
         int code = attempt();
-        for (int waits = 0; isIndexBeingRebuilt(code) && sqlitesetup::waitForLock(&mLockWait, waits); ++waits)
-            code = attempt();
+        for (int waits = 0; isIndexBeingRebuilt(code) && mWatch.waitOnce(waits); ++waits) code = attempt();
         return code;
     }
 
@@ -74,9 +76,16 @@ private:
         return code == SQLITE_READONLY_RECOVERY || code == SQLITE_READONLY_CANTINIT;
     }
 
+    // Where a failure to open or write names its cause: what keeps this process from
+    // opening the file in place, with what its access needs.
+    std::string causeOfFailure() const;
+
     std::string mPath;
+    const bool mInPlace;  // file is the one shown, not a private copy of it
+    const Access mAccess;
+    LockWatch mWatch;
+    SqliteWaitingVfs mVfs;
     sqlite3* mHandle = nullptr;
-    sqlitesetup::LockWait mLockWait;
 };
 
 }  // namespace kez::ctlrsvc::persistlib

@@ -14,6 +14,7 @@
 #include "persist/PersistControl.h"
 #include "persist/StoreError.h"
 #include "persist/src/KeptFiles.h"
+#include "persist/src/SqliteFileAccess.h"
 #include "persist/src/SqliteSchema.h"
 #include "persist/src/StoreMessages.h"
 
@@ -337,7 +338,7 @@ StoreFile inspectStoreFile(const std::string& path) {
     if (!isFileName(path)) refuse(path, "is not a file name");
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
-        if (errno != ENOENT) refuse(path, std::string("cannot be examined (") + std::strerror(errno) + ")");
+        if (errno != ENOENT) refuse(path, "cannot be examined " + failedReading(path));
         refuseCompanionsOfNothing(path, path);
         return StoreFile{StoreFileState::Missing, path, 0, false, false, 0};
     }
@@ -360,7 +361,7 @@ StoreFile inspectStoreFile(const std::string& path) {
     // A write cut short may have left any page half written, the first one too.
     if (journal) return StoreFile{StoreFileState::Pending, real, links, false, log, 0};
     const int file = keptfiles::readable(real);
-    if (file < 0) refuse(path, std::string("cannot be read (") + std::strerror(errno) + ")");
+    if (file < 0) refuse(path, "cannot be read " + failedReading(path));
     Header header{};
     if (readAt(file, 0, header.data(), header.size()) < header.size())
         refuse(path, "is not a settings store: it is not an SQLite database");

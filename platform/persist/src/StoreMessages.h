@@ -12,6 +12,10 @@ namespace kez::ctlrsvc::persistlib {
 // "root" or "node 134": how messages name a node.
 std::string nodeName(bool isRoot, std::int32_t id);
 
+// What messages say of a store another program keeps locked, while one waits and once it
+// gave up.
+inline constexpr const char* kLockedByAnother = "is locked by another program";
+
 // How messages name the three kinds of attribute.
 inline constexpr const char* kTextKind = "a text";
 inline constexpr const char* kFlagKind = "a flag";
