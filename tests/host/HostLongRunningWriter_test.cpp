@@ -156,7 +156,7 @@ TEST_F(HostLongRunningWriter, KeepsEveryAcknowledgedWriteWhenTheLogAndItsIndexAr
             if (result.exitCode == 0)
                 setsAcknowledged.insert(value);
             else
-                EXPECT_THAT(result.err, HasSubstr("has lost its write-ahead log or the log's index while pid"));
+                EXPECT_THAT(result.err, HasSubstr("has lost its write-ahead log or the log's index while process"));
         }
         writer.awaitAcknowledged(writer.acknowledgedCount() + 10);
         const std::string last = "round " + std::to_string(round) + " after";

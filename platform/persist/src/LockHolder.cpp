@@ -4,10 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <thread>
 
+#include "persist/StoreFiles.h"
 #include "persist/src/AccountNames.h"
 #include "persist/src/KeptFiles.h"
+#include "persist/src/SqliteSetUp.h"
 
 namespace kez::ctlrsvc::persistlib {
 
@@ -43,21 +49,7 @@ constexpr LockBytes kLockBytes[] = {
     {Where::File, kPendingByte + 2, 510, 1, Whose::Writer, "the file's shared lock"},
 };
 
-constexpr const char* kIndexSuffix = "-shm";
 constexpr const char* kProcesses = "/proc/";
-
-// How messages name the process pid: its program and user, as /proc shows them.
-std::string processNamed(pid_t pid) {
-    // Another pid namespace's process, or a lock that belongs to no process.
-    if (pid <= 0) return "a process not visible here";
-    const std::string folder = kProcesses + std::to_string(pid);
-    std::string program;
-    std::getline(std::ifstream(folder + "/comm"), program);
-    std::string named = "process " + std::to_string(pid) + (program.empty() ? "" : " (" + program + ")");
-    struct stat status {};
-    if (::stat(folder.c_str(), &status) == 0) named += " of " + userNamed(status.st_uid);
-    return named;
-}
 
 // Another process's lock that conflicts with a write lock on the bytes, if any.
 bool heldByOther(int descriptor, off_t start, off_t length, flock& held) {
@@ -70,6 +62,18 @@ bool heldByOther(int descriptor, off_t start, off_t length, flock& held) {
 }
 
 }  // namespace
+
+std::string processNamed(pid_t pid) {
+    // Another pid namespace's process, or a lock that belongs to no process.
+    if (pid <= 0) return "a process not visible here";
+    const std::string folder = kProcesses + std::to_string(pid);
+    std::string program;
+    std::getline(std::ifstream(folder + "/comm"), program);
+    std::string named = "process " + std::to_string(pid) + (program.empty() ? "" : " (" + program + ")");
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) == 0) named += " of " + userNamed(status.st_uid);
+    return named;
+}
 
 std::string findLockHolder(sqlite3* connection) {
     const char* const file = sqlite3_db_filename(connection, "main");
@@ -88,6 +92,27 @@ std::string findLockHolder(sqlite3* connection) {
         }
     }
     return {};
+}
+
+std::optional<pid_t> otherHolder(const std::string& real) {
+    const LockBytes& shared = kLockBytes[std::size(kLockBytes) - 1];
+    const int descriptor = keptfiles::readable(real);
+    flock held{};
+    if (descriptor < 0 || !heldByOther(descriptor, shared.start, shared.length, held)) return std::nullopt;
+    return held.l_pid;
+}
+
+LostLog awaitLostLog(const std::string& real) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(sqlitesetup::kBusyTimeoutMilliseconds);
+    for (LostLog look;; look.waited = true) {
+        std::error_code unknown;
+        const bool lost = !std::filesystem::exists(real + kLogSuffix, unknown) ||
+                          !std::filesystem::exists(real + kIndexSuffix, unknown);
+        look.holder = lost ? otherHolder(real) : std::nullopt;
+        if (!look.holder || std::chrono::steady_clock::now() >= deadline) return look;
+        std::this_thread::sleep_for(sqlitesetup::kLockRetry);
+    }
 }
 
 }  // namespace kez::ctlrsvc::persistlib

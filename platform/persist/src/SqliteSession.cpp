@@ -12,10 +12,10 @@
 
 #include "persist/StoreFiles.h"
 #include "persist/src/FactorySettings.h"
+#include "persist/src/LockHolder.h"
 #include "persist/src/SqliteSchema.h"
 #include "persist/src/SqliteStatements.h"
 #include "persist/src/SqliteTreeCheck.h"
-#include "persist/src/StoreHolders.h"
 #include "persist/src/StoreMessages.h"
 #include "persist/src/WalIndex.h"
 
@@ -160,10 +160,9 @@ SqliteSession::Opened SqliteSession::openAsFound(const std::string& path, StoreA
     // would take writes that its fold then overwrites.
     // A program making the store holds it open a moment before its log is there.
     if (access == StoreAccess::Writing && file.logged) {
-        const storeholders::LostLog lost = storeholders::awaitLostLog(file.real);
+        const LostLog lost = awaitLostLog(file.real);
         if (lost.holder)
-            throw StoreError(storeNamed(path) + kLogLostElsewhere + storeholders::describedProcess(*lost.holder) +
-                             kLogLostAdvice);
+            throw StoreError(storeNamed(path) + kLogLostElsewhere + processNamed(*lost.holder) + kLogLostAdvice);
         if (lost.waited) throw StoreChanged(storeNamed(path) + " changed while it was examined");
     }
     // A writer changes a store kept with a rollback journal over to a log, and one of an older
