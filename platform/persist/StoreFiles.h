@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -69,6 +70,12 @@ public:
     const std::string& path() const noexcept { return mPath; }
 
 private:
+    // The events of the folder's names and of the store's own file, and how many were seen.
+    struct Watched {
+        int descriptor = -1;
+        std::uint64_t serial = 0;
+        std::uint64_t seen = 0;
+    };
     // A file SQLite keeps beside the store, where it was when noted.
     struct Beside {
         std::string path;
@@ -78,12 +85,17 @@ private:
     static Change lookBeside(const Beside& file);
     Change lookAtFiles() const;
     bool mayHaveChanged();
+    static Watched watched(const std::string& path, std::uint32_t mask);
+    static void unwatch(Watched& watch) noexcept;
+    // Whether the watch had events since it was last asked; true where it has none to tell.
+    static bool hadEvents(Watched& watch);
 
     std::string mPath;
     std::optional<FileIdentity> mStore;
     Beside mLog;
     Beside mIndex;
-    int mEvents = -1;  // inotify on the folder's names and the store's own; -1: none to be had
+    Watched mFolder;
+    Watched mFile;
     std::chrono::steady_clock::time_point mLookedAt;
     Change mFound = Change::None;
 };

@@ -2,11 +2,11 @@
 
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <utility>
 
+#include "persist/src/FileEvents.h"
 #include "persist/src/SqliteFileCheck.h"
 
 namespace kez::ctlrsvc::persistlib {
@@ -50,15 +50,33 @@ StoreFiles::Beside StoreFiles::beside(const std::string& real, const char* suffi
     return file;
 }
 
+StoreFiles::Watched StoreFiles::watched(const std::string& path, std::uint32_t mask) {
+    const fileevents::Watch watch = fileevents::watch(path, mask);
+    Watched file{watch.descriptor, watch.serial, 0};
+    file.seen = fileevents::eventsOf(watch).value_or(0);
+    return file;
+}
+
+void StoreFiles::unwatch(Watched& watch) noexcept {
+    fileevents::unwatch({watch.descriptor, watch.serial});
+    watch = Watched{};
+}
+
+bool StoreFiles::hadEvents(Watched& watch) {
+    const auto events = fileevents::eventsOf({watch.descriptor, watch.serial});
+    if (!events) return true;
+    const bool had = *events != watch.seen;
+    watch.seen = *events;
+    return had;
+}
+
 StoreFiles::StoreFiles(const std::string& path) : mPath(path) {
     // Watched first, so that no change after the look goes unseen.
     std::error_code unresolved;
     const std::filesystem::path real = std::filesystem::canonical(path, unresolved);
-    mEvents = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (mEvents >= 0 && (unresolved || ::inotify_add_watch(mEvents, real.parent_path().c_str(), kFolderEvents) < 0 ||
-                         ::inotify_add_watch(mEvents, real.c_str(), kStoreEvents) < 0)) {
-        ::close(mEvents);
-        mEvents = -1;
+    if (!unresolved) {
+        mFolder = watched(real.parent_path().string(), kFolderEvents);
+        mFile = watched(real.string(), kStoreEvents);
     }
     mStore = FileIdentity::of(path);
     // SQLite keeps the log and index beside the file a link leads to.
@@ -69,7 +87,8 @@ StoreFiles::StoreFiles(const std::string& path) : mPath(path) {
 }
 
 StoreFiles::~StoreFiles() {
-    if (mEvents >= 0) ::close(mEvents);
+    unwatch(mFolder);
+    unwatch(mFile);
 }
 
 StoreFiles::StoreFiles(StoreFiles&& other) noexcept
@@ -77,31 +96,34 @@ StoreFiles::StoreFiles(StoreFiles&& other) noexcept
       mStore(other.mStore),
       mLog(std::move(other.mLog)),
       mIndex(std::move(other.mIndex)),
-      mEvents(std::exchange(other.mEvents, -1)),
+      mFolder(std::exchange(other.mFolder, Watched{})),
+      mFile(std::exchange(other.mFile, Watched{})),
       mLookedAt(other.mLookedAt),
       mFound(other.mFound) {}
 
 StoreFiles& StoreFiles::operator=(StoreFiles&& other) noexcept {
     if (this == &other) return *this;
-    if (mEvents >= 0) ::close(mEvents);
+    unwatch(mFolder);
+    unwatch(mFile);
     mPath = std::move(other.mPath);
     mStore = other.mStore;
     mLog = std::move(other.mLog);
     mIndex = std::move(other.mIndex);
-    mEvents = std::exchange(other.mEvents, -1);
+    mFolder = std::exchange(other.mFolder, Watched{});
+    mFile = std::exchange(other.mFile, Watched{});
     mLookedAt = other.mLookedAt;
     mFound = other.mFound;
     return *this;
 }
 
 bool StoreFiles::mayHaveChanged() {
-    if (mEvents < 0 || mFound != Change::None) return true;
-    // Any event at all: what it names is told by the look, not by the event.
-    alignas(inotify_event) char events[4096];
-    bool any = false;
-    while (::read(mEvents, events, sizeof events) > 0) any = true;
+    if (mFound != Change::None) return true;
+    // Any event at all: what it names is told by the look, not by the event. Both are asked,
+    // so that neither keeps an event for the next look.
+    const bool folder = hadEvents(mFolder);
+    const bool file = hadEvents(mFile);
     const auto now = std::chrono::steady_clock::now();
-    if (!any && now - mLookedAt < kLookAtLeastEvery) return false;
+    if (!folder && !file && now - mLookedAt < kLookAtLeastEvery) return false;
     mLookedAt = now;
     return true;
 }
