@@ -116,9 +116,14 @@ std::shared_ptr<const std::string> SettingsService::shownPageData() {
     return refresh();
 }
 
-bool SettingsService::filesMoved() {
-    const std::lock_guard<std::mutex> lock(mPageMutex);
-    return mPageFiles.look() != StoreFiles::Change::None;
+bool SettingsService::followStore() {
+    {
+        const std::lock_guard<std::mutex> lock(mPageMutex);
+        if (mPageFiles.look() == StoreFiles::Change::None) return false;
+    }
+    // Another store's history: its ids say nothing of the versions kept so far.
+    mVersions = SettingVersions();
+    return true;
 }
 
 std::shared_ptr<const std::string> SettingsService::refresh() {
@@ -126,8 +131,9 @@ std::shared_ptr<const std::string> SettingsService::refresh() {
     // The versions first and the values after, in one state of the store: a version never
     // comes from a later state than its value.
     StoreTransaction snapshot(mStore, StoreTransaction::Kind::Reading);
+    const bool followed = followStore();
     const bool newRecords = mVersions.update(recorded());
-    if (newRecords || filesMoved() || !keptPage() || Clock::now() - mReadAt >= kLongestKept) readPage();
+    if (followed || newRecords || !keptPage() || Clock::now() - mReadAt >= kLongestKept) readPage();
     snapshot.commit();
     return keptPage();
 }
@@ -141,6 +147,7 @@ SaveOutcome SettingsService::save(const std::vector<Edit>& edits, const std::str
     openForWriting();
     StoreTransaction transaction(mStore);
     requireSettingsNode();
+    followStore();
     struct Forgotten {
         SettingVersions& versions;
         bool committed = false;

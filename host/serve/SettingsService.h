@@ -93,8 +93,10 @@ private:
     // mMutex, in the write transaction, which a refusal leaves without the node made.
     void requireSettingsNode();
     std::shared_ptr<const std::string> keptPage();
-    // Whether the store's files are no longer those the page's data was read from.
-    bool filesMoved();
+    // Where the store's files are no longer those the page's data was read from (the store
+    // opened anew on others), forgets the versions, so that they are read anew; whether they
+    // were. Call under mMutex, in a transaction.
+    bool followStore();
     // The store beneath the staging store, which the history is read from and written through.
     kez::ctlrsvc::persistlib::StoreBackend& recorded() const { return mStore->beneath(); }
 

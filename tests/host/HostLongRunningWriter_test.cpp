@@ -188,6 +188,29 @@ TEST_F(HostLongRunningWriter, AcknowledgesNoWriteIntoARemovedStoreAndWritesIntoT
     expectKept(writer, before, {"a new store"});
 }
 
+TEST_F(HostLongRunningWriter, AnotherStoresFileMovedBesideItsLogIsNotReadNorWrittenUntilTheWriterFollows) {
+    makeStore();
+    const std::filesystem::path other = directory() / "other.db";
+    ASSERT_EQ(HostProcess({"--store", other.string(), "set", "text447=the other"}, directory()).wait().exitCode, 0);
+    Writer writer(store());
+    writer.awaitAcknowledged(5);
+    writer.signal(SIGSTOP);
+    // The file alone: the log and index beside it are those of the store the writer keeps.
+    std::filesystem::rename(other, store());
+    const auto meanwhile = host({"set", "text447=beside another file's log"});
+    EXPECT_EQ(meanwhile.exitCode, 1);
+    EXPECT_THAT(meanwhile.err, HasSubstr("is not the file its write-ahead log and index beside it were written for"));
+    const std::size_t before = writer.acknowledgedCount();
+    writer.signal(SIGCONT);
+    writer.awaitAcknowledged(before + 5);
+    ASSERT_EQ(host({"set", "text447=after"}).exitCode, 0);
+    writer.awaitAcknowledged(writer.acknowledgedCount() + 5);
+    writer.stop();
+    EXPECT_THAT(writer.refusals(), ::testing::IsEmpty());
+    expectKept(writer, before, {"after"});
+    EXPECT_EQ(value(447), "after");
+}
+
 TEST_F(HostLongRunningWriter, WritesIntoTheStorePutInPlaceOfItsOwn) {
     makeStore();
     const std::filesystem::path other = directory() / "other.db";

@@ -282,6 +282,22 @@ class StoreFilesChanged(ServerTest):
         self.assertEqual(stored_value(self.server.store, "text447")[0], "into the other store")
         self.assert_intact()
 
+    def test_a_save_of_a_version_from_the_store_replaced_is_refused(self):
+        # The store now there has its own history: a version the page had of the other says
+        # nothing of it.
+        session = self.server.login()
+        for value in ("one", "two", "three"):
+            self.assertEqual(self.save(session, "text447", value).status, 200)
+        version = self.server.setting(session, "text447")["version"]
+        other = os.path.join(self.server.directory, "other.db")
+        self.assertEqual(run_host(other, "set", "text447=the other store's")[0], 0)
+        for suffix in ("", "-wal", "-shm"):
+            os.replace(other + suffix, self.server.store + suffix)
+        answer = self.save(session, "text447", "over the other store's", version)
+        self.assertEqual(answer.status, 409, answer.text)
+        self.assertEqual(stored_value(self.server.store, "text447")[0], "the other store's")
+        self.assertNotEqual(self.server.setting(session, "text447")["version"], version)
+
     def test_a_save_after_the_log_or_its_index_was_removed_keeps_every_write(self):
         for removed in ("-wal", "-shm"):
             with self.subTest(removed=removed):

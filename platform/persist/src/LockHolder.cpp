@@ -102,6 +102,16 @@ std::optional<pid_t> otherHolder(const std::string& real) {
     return held.l_pid;
 }
 
+std::optional<pid_t> holderOfAnotherFilesLog(const std::string& real) {
+    // Every connection to a store kept with a log holds this lock of the index while it is
+    // open, and the file's shared lock from before it takes it until after it gives it up.
+    constexpr off_t kIndexInUse = 128;
+    const int index = keptfiles::readable(real + kIndexSuffix);
+    flock held{};
+    if (index < 0 || !heldByOther(index, kIndexInUse, 1, held) || otherHolder(real)) return std::nullopt;
+    return held.l_pid;
+}
+
 LostLog awaitLostLog(const std::string& real) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(sqlitesetup::kBusyTimeoutMilliseconds);

@@ -49,6 +49,12 @@ const char* describedKind(const std::string& column) {
 constexpr const char* kLogNotFolded =
     " lost its write-ahead log, and the writes the log held could not all be put into the file (";
 
+constexpr const char* kLogOfAnotherFile =
+    " is not the file its write-ahead log and index beside it were written for: another file was put in place of "
+    "the store while ";
+constexpr const char* kLogOfAnotherFileAdvice =
+    " kept it open; nothing was read or written. That program folds what the log holds into the file it has, and "
+    "opens this one, the next time it uses the store; try again then, or end that program first";
 constexpr const char* kLogLostElsewhere = " has lost its write-ahead log or the log's index while ";
 constexpr const char* kLogLostAdvice =
     " has it open: that program puts what the log held into the file, and makes the log anew, the next time it uses "
@@ -155,6 +161,9 @@ SqliteSession::Opened SqliteSession::openAsFound(const std::string& path, StoreA
         throw StoreError(storeNamed(path) + " has " + std::to_string(file.links) + " names (hard links), " +
                          (access == StoreAccess::Writing ? kLinksUnsafeToWrite : kLinksHideTheLog) +
                          "; keep one name (a copy of the file makes a store of its own)");
+    if (file.logBeside)
+        if (const auto holder = holderOfAnotherFilesLog(file.real))
+            throw StoreError(storeNamed(path) + kLogOfAnotherFile + processNamed(*holder) + kLogOfAnotherFileAdvice);
     // A program that has the store open through a log or index since removed still has its
     // last writes there only, and folds them in the next time it uses the store: a log made now
     // would take writes that its fold then overwrites.
