@@ -109,6 +109,20 @@ std::optional<pid_t> holderOfAnotherFilesLog(const std::string& real) {
     const int index = keptfiles::readable(real + kIndexSuffix);
     flock held{};
     if (index < 0 || !heldByOther(index, kIndexInUse, 1, held) || otherHolder(real)) return std::nullopt;
+    // A program that only holds the index's locks is waited for as any holder of a lock is;
+    // one that has the log open, and another file than this one, keeps another store.
+    const auto log = FileIdentity::of(real + kLogSuffix);
+    const auto file = FileIdentity::of(real);
+    bool hasLog = false;
+    bool hasFile = false;
+    std::error_code unreadable;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(kProcesses + std::to_string(held.l_pid) + "/fd", unreadable)) {
+        const auto opened = FileIdentity::of(entry.path().string());
+        hasLog = hasLog || (opened && log && opened->sameFileAs(*log));
+        hasFile = hasFile || (opened && file && opened->sameFileAs(*file));
+    }
+    if (!hasLog || hasFile) return std::nullopt;
     return held.l_pid;
 }
 
