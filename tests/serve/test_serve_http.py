@@ -15,6 +15,7 @@ import subprocess
 import tempfile
 import time
 import unittest
+import urllib.parse
 import urllib.request
 from concurrent.futures import ThreadPoolExecutor
 
@@ -304,6 +305,32 @@ class Logins(unittest.TestCase):
         self.assertEqual(self.server.signed(renewed, "GET", "/api/settings").status, 200)
         self.assertEqual(self.server.signed(elsewhere, "GET", "/api/settings").status, 200,
                          "another browser's session goes on")
+
+    def test_a_password_is_taken_from_a_login_of_json_alone(self):
+        self.server = Server()
+        query = "?" + urllib.parse.urlencode({"password": PASSWORD})
+        # As a browser posts the form itself: under no-referrer it names no Origin.
+        form = {"Content-Type": "application/x-www-form-urlencoded", "Origin": "null"}
+        cases = [
+            ("the login form sent as GET", "GET", "/login" + query, None, None, 400, "address"),
+            ("a login with the password in its address too", "POST", "/api/login" + query, {"password": PASSWORD},
+             None, 400, "address"),
+            ("the login form posted without JavaScript", "POST", "/api/login", None, form, 415, "JavaScript"),
+        ]
+        for what, method, path, body, headers, status, told in cases:
+            with self.subTest(what):
+                raw = urllib.parse.urlencode({"password": PASSWORD}).encode() if body is None else None
+                answer = self.server.request(method, path, body, headers, raw=raw if method == "POST" else None)
+                self.assertEqual(answer.status, status, answer.text)
+                self.assertIn(told, answer.json["message"])
+                self.assertNotIn(PASSWORD, answer.text)
+                self.assertNotIn("Set-Cookie", answer.headers)
+        self.assertEqual(self.server.request("GET", "/login?why=ended").status, 200, "another query is served")
+        code, err = self.server.stop()
+        self.server = None
+        self.assertEqual(code, 0, err)
+        self.assertNotIn(urllib.parse.quote_plus(PASSWORD), err)
+        self.assertNotIn(PASSWORD, err)
 
     def test_a_new_password_counts_from_the_next_login(self):
         self.server = Server()
