@@ -1,8 +1,9 @@
-"""The settings page in a real browser (headless Chromium): logging in, with JavaScript and without, the wait after failed
-logins, saving several values at once, a refused value, a stale edit, resets, a stored value
-the plug-in cannot translate, logging out and the idle end of a session, keyboard use and a
-phone's width. Each test checks the store through cs2-host afterwards, and fails on any script
-error in the browser's console. Screenshots of each state land in CS2_SERVE_SCREENSHOTS."""
+"""The settings page in a real browser (headless Chromium): logging in, with JavaScript and
+without, the wait after failed logins, saving several values at once, a refused value, a stale
+edit, resets, a stored value the plug-in cannot translate, logging out and the idle end of a
+session, keyboard use and a phone's width. Each test checks the store through cs2-host
+afterwards, and fails on any script error in the browser's console. Screenshots of each state
+land in CS2_SERVE_SCREENSHOTS."""
 
 import sqlite3
 import time
