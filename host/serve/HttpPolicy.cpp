@@ -10,6 +10,14 @@ namespace {
 
 constexpr const char* kMethods[] = {"GET", "HEAD", "POST"};
 constexpr const char* kJsonType = "application/json";
+constexpr const char* kFormType = "application/x-www-form-urlencoded";
+constexpr const char* kPasswordField = "password";
+constexpr const char* kPasswordInAddress =
+    "a password is never taken from a request's address, which browsers and servers keep: log in on the page ";
+// What a browser without JavaScript is told when it sends the login form itself.
+constexpr const char* kFormRefused =
+    "the settings page logs in and saves with JavaScript, which this browser does not run: turn it on for this "
+    "page, then log in again";
 
 // clang-format off
 constexpr const char* kResponseHeaders[][2] = {
@@ -43,9 +51,9 @@ std::optional<HttpRefusal> bodyRefusal(const httplib::Request& request) {
 
 bool isChange(const httplib::Request& request) { return request.method == "POST"; }
 
-bool isJson(const httplib::Request& request) {
+bool hasType(const httplib::Request& request, const char* mediaType) {
     const std::string type = request.get_header_value("Content-Type");
-    return type.compare(0, type.find(';'), kJsonType) == 0;
+    return type.compare(0, type.find(';'), mediaType) == 0;
 }
 
 }  // namespace
@@ -68,15 +76,20 @@ std::optional<HttpRefusal> HttpPolicy::refusal(const httplib::Request& request) 
         return HttpRefusal{421, "this server answers only as " + mHostNames.front() + ", not as \"" + given +
                                     "\": open the page at " + url()};
     const std::string& host = *named;
+    // The parameters of the address alone: the library reads those of a body after this look.
+    if (request.has_param(kPasswordField)) return HttpRefusal{400, std::string(kPasswordInAddress) + url() + "login"};
     if (std::none_of(std::begin(kMethods), std::end(kMethods),
                      [&](const char* method) { return request.method == method; }))
         return HttpRefusal{405, "the settings page takes GET and POST only"};
     if (auto refused = bodyRefusal(request)) return refused;
     if (!isChange(request)) return std::nullopt;
+    // A form is refused for what it is before where it comes from: under no-referrer, a browser
+    // names no Origin ("null") for the login form it posts itself.
+    if (!hasType(request, kJsonType))
+        return HttpRefusal{415, hasType(request, kFormType) ? kFormRefused : "a change is sent as application/json"};
     if (!request.has_header("Origin") || !equalsIgnoringCase(request.get_header_value("Origin"), scheme() + host))
         return HttpRefusal{403, "a change is taken only from the settings page itself (its Origin " + scheme() + host +
                                     "), not from \"" + request.get_header_value("Origin") + "\""};
-    if (!isJson(request)) return HttpRefusal{415, "a change is sent as application/json"};
     return std::nullopt;
 }
 

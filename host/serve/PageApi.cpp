@@ -34,7 +34,8 @@ constexpr const char* kPasswordUnchecked =
     "cannot check the password: the messages of cs2-host serve say why, and what to do";
 constexpr const char* kRequestFailed = "the request failed: the messages of cs2-host serve say why";
 // The files anyone may fetch: the login page and what it needs.
-constexpr const char* kPublicFiles[] = {"login.js", "page.css", "icon.svg", "settings.js"};
+constexpr const char* kIcon = "icon.svg";
+constexpr const char* kPublicFiles[] = {"login.js", "page.css", kIcon, "settings.js"};
 
 std::string seconds(std::chrono::milliseconds wait) {
     return std::to_string(std::chrono::ceil<std::chrono::seconds>(wait).count());
@@ -300,6 +301,8 @@ void PageApi::install(BoundedServer& server) {
     });
     server.Get("/", [this](const Request& request, Response& response) { page(request, response, kSettingsPage); });
     server.Get("/login", [this](const Request& request, Response& response) { page(request, response, kLoginPage); });
+    // Where a browser looks for an icon when what it shows names none (an answer of JSON).
+    server.Get("/favicon.ico", [this](const Request& request, Response& response) { page(request, response, kIcon); });
     for (const char* name : kPublicFiles)
         server.Get(std::string("/") + name,
                    [this, name](const Request& request, Response& response) { page(request, response, name); });

@@ -27,8 +27,9 @@ from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
 LONGEST_WAIT = 20  # seconds a test waits for the page before it fails
 
 
-def new_browser(width=1280, height=1000):
-    """Headless Chromium with a profile of its own, its console log kept."""
+def new_browser(width=1280, height=1000, javascript=True):
+    """Headless Chromium with a profile of its own, its console log kept; javascript=False
+    turns scripts off for every page, as a person may."""
     options = webdriver.ChromeOptions()
     options.binary_location = CHROMIUM
     profile = tempfile.mkdtemp(prefix="cs2-serve-profile-")
@@ -39,6 +40,8 @@ def new_browser(width=1280, height=1000):
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium's sandbox does not run as root
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    if not javascript:
+        options.add_experimental_option("prefs", {"profile.managed_default_content_settings.javascript": 2})
     driver = webdriver.Chrome(service=Service(DRIVER), options=options)
     driver.cs2_profile = profile
     return driver

@@ -1,12 +1,14 @@
-"""The settings page in a real browser (headless Chromium): logging in, the wait after failed
-logins, saving several values at once, a refused value, a stale edit, resets, a stored value
-the plug-in cannot translate, logging out and the idle end of a session, keyboard use and a
-phone's width. Each test checks the store through cs2-host afterwards, and fails on any script
-error in the browser's console. Screenshots of each state land in CS2_SERVE_SCREENSHOTS."""
+"""The settings page in a real browser (headless Chromium): logging in, with JavaScript and
+without, the wait after failed logins, saving several values at once, a refused value, a stale
+edit, resets, a stored value the plug-in cannot translate, logging out and the idle end of a
+session, keyboard use and a phone's width. Each test checks the store through cs2-host
+afterwards, and fails on any script error in the browser's console. Screenshots of each state
+land in CS2_SERVE_SCREENSHOTS."""
 
 import sqlite3
 import time
 import unittest
+import urllib.parse
 
 from browser_fixture import (ActionChains, By, Keys, Select, close_browser, new_browser, screenshot,
                              script_errors, wait_for)
@@ -16,9 +18,11 @@ from serve_fixture import PASSWORD, Server, plant_sql, run_host, stored_value
 class PageTest(unittest.TestCase):
     """One browser for the class, a server of its own for each test."""
 
+    javascript = True
+
     @classmethod
     def setUpClass(cls):
-        cls.driver = new_browser()
+        cls.driver = new_browser(javascript=cls.javascript)
 
     @classmethod
     def tearDownClass(cls):
@@ -112,6 +116,26 @@ class Login(PageTest):
         self.open_page()
         self.assertEqual(Select(self.control("renderingIntent449")).first_selected_option.get_attribute("value"),
                          "perceptual")
+
+
+class LoginWithoutJavaScript(PageTest):
+    javascript = False
+
+    def test_the_login_form_posts_and_is_told_that_the_page_needs_javascript(self):
+        self.serve()
+        self.driver.get(self.server.url)
+        self.wait_for(lambda: self.driver.current_url.endswith("/login"), "the login page")
+        self.assertTrue(self.find("no-script").is_displayed(), "the page says it needs JavaScript before a try")
+        self.find("password").send_keys(PASSWORD)
+        login = self.driver.current_url
+        self.find("submit").click()
+        self.wait_for(lambda: self.driver.current_url != login, "the form's answer")
+        screenshot(self.driver, "login-without-javascript")
+        for shown in [PASSWORD, urllib.parse.quote_plus(PASSWORD), urllib.parse.quote(PASSWORD)]:
+            self.assertNotIn(shown, self.driver.current_url)
+        self.assertEqual(self.driver.current_url, self.server.origin + "/api/login")
+        self.assertIn("turn it on for this page", self.driver.find_element(By.TAG_NAME, "body").text)
+        self.assertEqual(self.driver.get_cookies(), [], "nothing logged in")
 
 
 class Editing(PageTest):

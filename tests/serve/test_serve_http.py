@@ -15,6 +15,7 @@ import subprocess
 import tempfile
 import time
 import unittest
+import urllib.parse
 import urllib.request
 from concurrent.futures import ThreadPoolExecutor
 
@@ -72,7 +73,8 @@ class ServedRequests(unittest.TestCase):
         self.assertEqual(self.server.request("GET", "/").status, 303)
         self.assertEqual(self.server.request("GET", "/").headers["Location"], "/login")
         for method, path in [("GET", "/api/settings"), ("GET", "/api/session"), ("GET", "/api/events"),
-                             ("POST", "/api/save"), ("POST", "/api/logout")]:
+                             ("GET", "/api/history"), ("POST", "/api/save"), ("POST", "/api/undo"),
+                             ("POST", "/api/logout")]:
             with self.subTest(path):
                 answer = self.server.request(method, path, {} if method == "POST" else None)
                 self.assertEqual(answer.status, 401)
@@ -109,7 +111,10 @@ class ServedRequests(unittest.TestCase):
 
     def test_the_host_header_names_the_address_served(self):
         port = self.server.authority.rsplit(":", 1)[1]
-        for host in ["example.com", "example.com:" + port, "127.0.0.2:" + port, "", "127.0.0.1"]:
+        # A name is matched whole: one that only begins or ends as the address served names another host.
+        for host in ["example.com", "example.com:" + port, "127.0.0.2:" + port, "", "127.0.0.1",
+                     "127.0.0.1:%s.example" % port, "127.0.0.1:%s0" % port, "x127.0.0.1:" + port,
+                     "localhost:%s.example" % port]:
             with self.subTest(host):
                 answer = self.server.signed(self.session, "GET", "/api/settings", headers={"Host": host})
                 self.assertEqual(answer.status, 421)
@@ -120,6 +125,17 @@ class ServedRequests(unittest.TestCase):
         edit = [{"name": "text446", "value": "from LOCALHOST", "version": self.version("text446")}]
         answer = self.save(edit, {"Host": "LOCALHOST:" + port, "Origin": "HTTP://LocalHost:" + port})
         self.assertEqual(answer.status, 200, answer.text)
+
+    def test_a_save_of_a_setting_another_program_changed_meanwhile_is_refused(self):
+        shown = self.version("text446")
+        code, _, err = run_host(self.server.store, "set", "text446=set beside serve")
+        self.assertEqual(code, 0, err)
+        # Straight on to the save: no read of the page between refreshes the server's versions.
+        answer = self.save([{"name": "text446", "value": "from the page", "version": shown}])
+        self.assertEqual(answer.status, 409, answer.text)
+        self.assertEqual([(c["name"], c["yours"], c["stored"]["value"]) for c in answer.json["conflicts"]],
+                         [("text446", "from the page", "set beside serve")])
+        self.assertEqual(stored_value(self.server.store, "text446")[0], "set beside serve")
 
     def test_requests_are_bounded(self):
         big = b'{"password": "' + b"a" * (9 << 20) + b'"}'
@@ -276,6 +292,45 @@ class Logins(unittest.TestCase):
         self.assertIn("SameSite=Strict", cookie)
         self.assertNotIn("Secure", cookie, "a loopback server without TLS cannot have a Secure cookie")
         self.assertEqual(len(cookie.split(";", 1)[0].split("=", 1)[1]), 43, "256 random bits, base64")
+
+    def test_a_new_login_from_a_browser_ends_the_session_it_held(self):
+        self.server = Server()
+        held = self.server.login()
+        elsewhere = self.server.login()
+        answer = self.server.request("POST", "/api/login", {"password": PASSWORD}, {"Cookie": held[0]})
+        self.assertEqual(answer.status, 200, answer.text)
+        renewed = (answer.headers["Set-Cookie"].split(";", 1)[0], answer.json["csrf"])
+        self.assertNotEqual(renewed[0], held[0])
+        self.assertEqual(self.server.signed(held, "GET", "/api/settings").status, 401, "the session it held")
+        self.assertEqual(self.server.signed(renewed, "GET", "/api/settings").status, 200)
+        self.assertEqual(self.server.signed(elsewhere, "GET", "/api/settings").status, 200,
+                         "another browser's session goes on")
+
+    def test_a_password_is_taken_from_a_login_of_json_alone(self):
+        self.server = Server()
+        query = "?" + urllib.parse.urlencode({"password": PASSWORD})
+        # As a browser posts the form itself: under no-referrer it names no Origin.
+        form = {"Content-Type": "application/x-www-form-urlencoded", "Origin": "null"}
+        cases = [
+            ("the login form sent as GET", "GET", "/login" + query, None, None, 400, "address"),
+            ("a login with the password in its address too", "POST", "/api/login" + query, {"password": PASSWORD},
+             None, 400, "address"),
+            ("the login form posted without JavaScript", "POST", "/api/login", None, form, 415, "JavaScript"),
+        ]
+        for what, method, path, body, headers, status, told in cases:
+            with self.subTest(what):
+                raw = urllib.parse.urlencode({"password": PASSWORD}).encode() if body is None else None
+                answer = self.server.request(method, path, body, headers, raw=raw if method == "POST" else None)
+                self.assertEqual(answer.status, status, answer.text)
+                self.assertIn(told, answer.json["message"])
+                self.assertNotIn(PASSWORD, answer.text)
+                self.assertNotIn("Set-Cookie", answer.headers)
+        self.assertEqual(self.server.request("GET", "/login?why=ended").status, 200, "another query is served")
+        code, err = self.server.stop()
+        self.server = None
+        self.assertEqual(code, 0, err)
+        self.assertNotIn(urllib.parse.quote_plus(PASSWORD), err)
+        self.assertNotIn(PASSWORD, err)
 
     def test_a_new_password_counts_from_the_next_login(self):
         self.server = Server()
