@@ -121,6 +121,12 @@ class Fleet(unittest.TestCase):
                 self.assertIn(words, result["msg"], name)
         self.assertEqual(self.files(), before)
 
+    def test_the_readme_shows_the_playbook_as_it_is(self):
+        readme = (HERE.parent.parent / "README.md").read_text()
+        block = readme.split("<!-- playbook:", 1)[1].split("```yaml\n", 1)[1].split("```", 1)[0]
+        lines = [line for line in PLAYBOOK.read_text().splitlines(keepends=True) if not line.startswith("#")]
+        self.assertEqual(block, "".join(lines))
+
     def test_the_documentation_is_read_by_ansible_doc(self):
         for module, options in (("cs2_settings", {"settings", "store", "backup", "executable"}),
                                 ("cs2_settings_facts", {"store", "executable"})):
