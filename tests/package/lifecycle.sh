@@ -1,11 +1,8 @@
 #!/usr/bin/env bash
-# The runtime package through its life on a controller: installed over the previous release,
-# used by the group cs2 and refused to others, upgraded in place, removed (the store stays),
-# installed again, purged (the store and the user go), installed afresh. Real dpkg and
-# maintainer scripts, as root, in a mount namespace of the test's own whose /etc, /usr and
-# /var are overlays on a scratch file system: the machine is left as it was.
-#   lifecycle.sh SOURCE_DIR WORK_DIR GENERATOR   builds both packages, then runs the rest
-# Skips (exit 77) where it is not root.
+# The runtime package's life on a controller, by dpkg as root (else skipped, exit 77) in a mount
+# namespace whose /etc, /usr and /var are overlays on a scratch file system, so the machine is
+# left as it was: over the previous release, shared with cs2, removed, purged, installed again.
+#   lifecycle.sh SOURCE_DIR WORK_DIR GENERATOR   (builds both releases' packages first)
 set -euo pipefail
 
 folder=/var/lib/cs2-remaccess
