@@ -1,7 +1,8 @@
 # Debian packages of the installed tree, one for each install component, made by cpack in the
 # build tree (./dev package): cs2-remaccess holds what runs (cs2-host, the plug-in, the platform
-# libraries), cs2-remaccess-dev what a colour server is built with (headers, the unversioned
-# library links, the CMake package) and depends on the first. Each carries its own copyright
+# libraries with the call log the others link, the README), cs2-remaccess-dev what a colour
+# server or a test is built with (headers, the call log's too, the unversioned library links,
+# the CMake package) and depends on the first. Each carries its own copyright
 # and changelog; the changelog's newest entry names the version packaged. tests/package/ makes
 # them from the test build, with the names in CS2_DEBIAN_PACKAGE_NAMES (the runtime one first).
 set(CS2_DEBIAN_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/debian)
@@ -56,9 +57,16 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SOURCE cs2-remaccess)
 set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS Runtime)
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
-# The runtime package's libraries: a shlibs file for packages built against them, and the
-# ldconfig trigger that makes their links when it is installed.
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${CS2_DEBIAN_SOURCE_DIR}/triggers)
+# The libraries lie in a folder of the package's own, which the loader reaches through the
+# binaries' run paths only: no shlibs file and no ldconfig trigger. The maintainer scripts
+# make the system user cs2 and the folder of the system's store, and take them at a purge.
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS adduser)
+get_filename_component(CS2_SYSTEM_STORE_DIR ${CS2_SYSTEM_STORE} DIRECTORY)
+foreach(script postinst postrm)
+  configure_file(${CS2_DEBIAN_SOURCE_DIR}/${script}.in ${CS2_DEBIAN_BINARY_DIR}/${script} @ONLY)
+  list(APPEND CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${CS2_DEBIAN_BINARY_DIR}/${script})
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/cs2-remaccess
+  COMPONENT Runtime)
 include(CPack)

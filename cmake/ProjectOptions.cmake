@@ -3,14 +3,37 @@
 set(CMAKE_CXX_EXTENSIONS OFF)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
-# Built and installed alike: programs in bin/, libraries and the plug-in in lib/, found
-# through a run path relative to the binary, so no machine path is written into one.
+# Built and installed alike: programs in bin/, libraries and the plug-in in a folder of the
+# project's own under the architecture's library folder (CS2_LIBRARY_DIR, relative to the
+# prefix: lib/x86_64-linux-gnu/cs2-remaccess), found through a run path relative to the
+# binary, so no machine path is written into one. The CMake package lies in the public
+# library folder (CMAKE_INSTALL_LIBDIR), where find_package looks.
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE})
+else()
+  set(CMAKE_INSTALL_LIBDIR lib)
+endif()
+set(CS2_LIBRARY_DIR ${CMAKE_INSTALL_LIBDIR}/cs2-remaccess)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
-set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${CS2_LIBRARY_DIR})
 set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
-set(CMAKE_INSTALL_LIBDIR lib)
 set(CMAKE_BUILD_WITH_INSTALL_RPATH ON)
-set(CMAKE_INSTALL_RPATH "$ORIGIN/../lib")
+set(CMAKE_INSTALL_RPATH "$ORIGIN/../${CS2_LIBRARY_DIR}")
+# The store cs2-host uses where neither --store nor $CS2_STORE names one: in the working
+# directory, or in the packages' build (./dev package) the system's store, in a folder the
+# packages make for the group cs2.
+set(CS2_SYSTEM_STORE /var/lib/cs2-remaccess/settings.db)
+option(CS2_USE_SYSTEM_STORE "Open ${CS2_SYSTEM_STORE} where neither --store nor CS2_STORE names a store" OFF)
+if(CS2_USE_SYSTEM_STORE)
+  set(CS2_DEFAULT_STORE ${CS2_SYSTEM_STORE})
+else()
+  set(CS2_DEFAULT_STORE cs2-settings.db)
+endif()
+# Where a program finds the libraries and which store it opens by default, for the code
+# that needs to know: the host, its documents, the store, the tests.
+add_library(cs2_layout INTERFACE)
+target_compile_definitions(cs2_layout INTERFACE
+  CS2_LIBRARY_DIR="${CS2_LIBRARY_DIR}" CS2_DEFAULT_STORE="${CS2_DEFAULT_STORE}")
 # Directories an install makes are 755 whatever the umask, as a Debian package needs them.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -41,14 +64,14 @@ function(cs2_project_settings target)
   endif()
 endfunction()
 
-# An object that lives in lib/ beside the platform libraries finds them through its own
-# directory. Named so, the directory is the one the host's run path ($ORIGIN/../lib) names,
-# and the loader looks for its subdirectories of hardware variants there only once.
+# An object that lives in the library folder beside the platform libraries finds them through
+# its own directory. Named so, the directory is the one the programs' run path names, and the
+# loader looks for its subdirectories of hardware variants there only once.
 function(cs2_in_library_directory target)
   set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
 endfunction()
 
-# A library of the host's that cs2-host loads by its file name, from lib/, and reaches through
+# A library of the host's that cs2-host loads by its file name, from the library folder, and reaches through
 # the one function it exports (the version script EXPORTS names it): hidden symbols, every
 # reference defined (where no sanitizer's runtime leaves its own to the program).
 function(cs2_host_module target)
@@ -63,7 +86,7 @@ function(cs2_host_module target)
     target_link_options(${target} PRIVATE -Wl,-z,defs)
   endif()
   cs2_in_library_directory(${target})
-  install(TARGETS ${target} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime)
+  install(TARGETS ${target} LIBRARY DESTINATION ${CS2_LIBRARY_DIR} COMPONENT Runtime)
 endfunction()
 
 # The libraries' ABI version: the major version, and while that is 0 the minor one too,
@@ -93,6 +116,6 @@ function(cs2_platform_library target)
   target_link_options(${target} PRIVATE "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/StandardLibraryCopies.map")
   cs2_in_library_directory(${target})
   install(TARGETS ${target} EXPORT CS2RemAccessTargets
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
+    LIBRARY DESTINATION ${CS2_LIBRARY_DIR} COMPONENT Runtime NAMELINK_COMPONENT Development
     FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cs2/platform COMPONENT Development)
 endfunction()

@@ -23,11 +23,12 @@ constexpr const char* kFooter = R"(Settings are named as the operations are, wit
 or number; texts anything. "cs2-host describe NAME" lists what a setting takes.
 In show, "*" marks a value that differs from its factory value.
 
-The store is --store, else the file $CS2_STORE names, else cs2-settings.db in the
-working directory, always a file name. set, reset and import make a store that does
-not exist, with the factory settings; the other commands show the factory settings
-and make nothing. Reading needs read permission only and never writes. A new
-store, its log and index are for its owner and group only (0660 less the umask).
+The store is --store, else the file $CS2_STORE names, else )" CS2_DEFAULT_STORE R"(
+(a relative name in the working directory), always a file name. set, reset and
+import make a store that does not exist, with the factory settings; the other
+commands show the factory settings and make nothing. Reading needs read
+permission only and never writes. A new store, its log and index are for its
+owner and group only (0660 less the umask).
 
 Exit codes:
   0  success; for set, reset and import: the change was made (also when its

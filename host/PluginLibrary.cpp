@@ -17,7 +17,7 @@ constexpr const char* kEntryName = "GetVel2Module";
 
 std::string PluginLibrary::besideProgram() {
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
-    return (program.parent_path().parent_path() / "lib" / CS2_PLUGIN_FILE).string();
+    return (program.parent_path().parent_path() / CS2_LIBRARY_DIR / CS2_PLUGIN_FILE).string();
 }
 
 namespace {

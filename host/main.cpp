@@ -25,7 +25,8 @@ bool wroteVersion() {
     return length > 0 && static_cast<std::size_t>(length) < sizeof line && ::write(1, line, length) == length;
 }
 
-// The commands' library, named in full: in lib/ beside the program's bin/, as the plug-in is.
+// The commands' library, named in full: in the library folder beside the program's bin/, as
+// the plug-in is.
 // (The loader's search through the program's run path would start from the caller of dlopen,
 // which a sanitizer's interceptor takes the place of.)
 bool findCommands(char (&path)[PATH_MAX]) {
@@ -38,7 +39,7 @@ bool findCommands(char (&path)[PATH_MAX]) {
         *slash = '\0';
     }
     const std::size_t used = std::strlen(path);
-    const int added = std::snprintf(path + used, sizeof path - used, "/lib/%s", CS2_COMMANDS_FILE);
+    const int added = std::snprintf(path + used, sizeof path - used, "/" CS2_LIBRARY_DIR "/%s", CS2_COMMANDS_FILE);
     return added > 0 && static_cast<std::size_t>(added) < sizeof path - used;
 }
 

@@ -83,6 +83,7 @@ std::string lines(std::string text) {
 
 Fields manPageFields() {
     return Fields{{"VERSION", roff(CS2_VERSION)},         {"PLUGIN", roff(CS2_PLUGIN_FILE)},
+                  {"STORE", roff(CS2_DEFAULT_STORE)},     {"LIBRARIES", roff(CS2_LIBRARY_DIR)},
                   {"GLOBAL", usage(kGlobalOptions)},      {"OPTIONS", lines(paragraphs(kGlobalOptions))},
                   {"COMMANDS", lines(commandSections())}, {"SETTINGS", lines(settingParagraphs())}};
 }

@@ -79,8 +79,9 @@ KEZ_EXPORT void openForWriting(StoreBackend& store);
 // (NoStore where there is none yet). Writes nothing, as reading never does.
 KEZ_EXPORT void checkSqliteStore(const std::string& path);
 
-// The file the environment variable CS2_STORE names when it is set and not empty, else
-// "cs2-settings.db" in the working directory.
+// The file the environment variable CS2_STORE names when it is set and not empty, else the
+// build's default: cs2-settings.db in the working directory, or the system's store in the
+// packages' build (CS2_USE_SYSTEM_STORE).
 KEZ_EXPORT std::string defaultStorePath();
 
 // Whether the file at path is marked as a settings store, of any schema version.

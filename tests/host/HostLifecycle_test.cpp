@@ -31,7 +31,7 @@ TEST_F(HostLifecycle, EveryStepIsConfirmedInEachCycleAndTheInstanceLivesFromInit
         }
     }
     ASSERT_TRUE(std::getline(lines, line));
-    EXPECT_THAT(line, MatchesRegex("unloaded .*/lib/libCS2_RemAccess\\.so"));
+    EXPECT_THAT(line, MatchesRegex("unloaded .*/" CS2_LIBRARY_DIR "/libCS2_RemAccess\\.so"));
     EXPECT_FALSE(std::getline(lines, line));
 }
 
@@ -52,7 +52,9 @@ TEST_P(HostWrongLibraries, EndWithExitOneAndSayWhatIsWrong) {
     EXPECT_THAT(result.err, HasSubstr(GetParam().message));
 }
 
-std::string library(const std::string& file) { return (HostProcess::besideTests("../lib") / file).string(); }
+std::string library(const std::string& file) {
+    return (HostProcess::besideTests("../" CS2_LIBRARY_DIR) / file).string();
+}
 
 const WrongLibrary kWrongLibraries[] = {
     {"Missing", library("libCS2_Absent.so"), "cannot load the plug-in: "},

@@ -158,8 +158,8 @@ TEST_F(HostManPage, NamesTheExitCodesTheEnvironmentAndTheFiles) {
     for (const char* code : {"0", "1", "2", "3"}) EXPECT_TRUE(hasEntry(exits, code)) << code;
     EXPECT_TRUE(hasEntry(partNamed(page, "ENVIRONMENT"), "CS2_STORE"));
     const std::string files = partNamed(page, "FILES");
-    EXPECT_TRUE(hasEntry(files, "cs2-settings.db"));
-    EXPECT_TRUE(hasEntry(files, std::string("lib/") + CS2_PLUGIN_FILE_NAME));
+    EXPECT_TRUE(hasEntry(files, CS2_DEFAULT_STORE));
+    EXPECT_TRUE(hasEntry(files, std::string(CS2_LIBRARY_DIR "/") + CS2_PLUGIN_FILE_NAME));
 }
 
 }  // namespace

@@ -27,7 +27,9 @@ std::vector<std::string> recorded(const std::string& err) {
     return lines;
 }
 
-std::string recordingPlugin() { return (HostProcess::besideTests("../lib") / CS2_RECORDING_MODULE_FILE).string(); }
+std::string recordingPlugin() {
+    return (HostProcess::besideTests("../" CS2_LIBRARY_DIR) / CS2_RECORDING_MODULE_FILE).string();
+}
 
 class HostStepOrder : public HostFixture {};
 

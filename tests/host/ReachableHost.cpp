@@ -31,17 +31,22 @@ public:
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a directory for cs2-host");
         mRoot = pattern;
         const fs::path from = HostProcess::besideTests(CS2_HOST_FILE);
-        for (const char* folder : {"bin", "lib"}) fs::create_directory(mRoot / folder);
-        for (const fs::path& directory : {mRoot, mRoot / "bin", mRoot / "lib"}) fs::permissions(directory, kEnterable);
+        const fs::path libraries = mRoot / CS2_LIBRARY_DIR;
+        fs::create_directory(mRoot / "bin");
+        fs::create_directories(libraries);
+        fs::permissions(mRoot, kEnterable);
+        fs::permissions(mRoot / "bin", kEnterable);
+        fs::path level = mRoot;
+        for (const fs::path& part : fs::path(CS2_LIBRARY_DIR)) fs::permissions(level /= part, kEnterable);
         mProgram = mRoot / "bin" / from.filename();
         copyFile(from, mProgram);
-        for (const fs::directory_entry& library : fs::directory_iterator(from.parent_path() / ".." / "lib")) {
+        for (const fs::directory_entry& library : fs::directory_iterator(from.parent_path() / ".." / CS2_LIBRARY_DIR)) {
             const fs::path name = library.path().filename();
             if (name.string().find(kSharedLibrary) == std::string::npos) continue;
             if (library.is_symlink())
-                fs::copy_symlink(library.path(), mRoot / "lib" / name);
+                fs::copy_symlink(library.path(), libraries / name);
             else
-                copyFile(library.path(), mRoot / "lib" / name);
+                copyFile(library.path(), libraries / name);
         }
     }
     ~Copy() {

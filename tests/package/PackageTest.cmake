@@ -1,6 +1,6 @@
-# Makes the Debian packages of the build tree with cpack and fails on any error lintian finds in
-# them, on any tag at all about the manual page or the completion, or on a changelog that does
-# not name the version packaged. Then unpacks the runtime package alone into a scratch root and
+# Makes the Debian packages of the build tree with cpack and fails on any error or warning
+# lintian finds in them, on any tag at all about the manual page or the completion, or on a
+# changelog that does not name the version packaged. Then unpacks the runtime package alone into a scratch root and
 # runs its cs2-host and man on its manual page there, adds the -dev package and builds
 # tests/host/consumer against it, and reads with cs2-host what the consumer wrote.
 # Needs BUILD_DIR, SOURCE_DIR, WORK_DIR, GENERATOR, CXX_COMPILER, and PACKAGES: the package
@@ -28,7 +28,7 @@ if(NOT made_count EQUAL wanted_count)
   message(FATAL_ERROR "wanted the packages ${PACKAGES}, cpack made: ${made}")
 endif()
 
-run(COMMAND lintian --fail-on error --tag-display-limit 0 ${debs} OUTPUT tags)
+run(COMMAND lintian --fail-on error,warning --tag-display-limit 0 ${debs} OUTPUT tags)
 # The manual page and the shell completion draw no tag at all, not even a warning.
 if(tags MATCHES "[^\n]*(manual-page|manpage|groff|completion)[^\n]*")
   message(FATAL_ERROR "lintian on the manual page or the completion: ${CMAKE_MATCH_0}")

@@ -12,7 +12,7 @@ std::string LoadedPlugin::path() {
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     if (length <= 0) throw std::runtime_error("cannot find the test program");
     std::string program(self, static_cast<std::size_t>(length));
-    return program.substr(0, program.rfind('/')) + "/../lib/" CS2_PLUGIN_FILE;
+    return program.substr(0, program.rfind('/')) + "/../" CS2_LIBRARY_DIR "/" CS2_PLUGIN_FILE;
 }
 
 LoadedPlugin::LoadedPlugin() : mHandle(dlopen(path().c_str(), RTLD_NOW | RTLD_LOCAL)) {

@@ -1,5 +1,5 @@
 // The built plug-in loaded with dlopen as a host loads it, and closed again on destruction.
-// Found in lib/ beside the test program's bin/. One instance at a time per process.
+// Found in the library folder beside the test program's bin/. One instance at a time per process.
 #pragma once
 
 #include <string>

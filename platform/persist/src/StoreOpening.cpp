@@ -11,7 +11,7 @@ namespace kez::ctlrsvc::persistlib {
 
 namespace {
 
-constexpr const char* kDefaultFile = "cs2-settings.db";
+constexpr const char* kDefaultFile = CS2_DEFAULT_STORE;
 constexpr const char* kPathVariable = "CS2_STORE";
 
 }  // namespace
