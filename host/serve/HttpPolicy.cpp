@@ -25,26 +25,10 @@ constexpr const char* kResponseHeaders[][2] = {
 };
 // clang-format on
 
-// Why the body a request announces is refused unread; nothing when it may be read.
-std::optional<HttpRefusal> bodyRefusal(const httplib::Request& request) {
-    // The library would keep a body sent in chunks whole, whatever its size, where one of a
-    // stated length over the limit is refused unread.
-    if (request.has_header("Transfer-Encoding"))
-        return HttpRefusal{411, "a body is taken only with its length (Content-Length), not in chunks"};
-    const std::size_t lengths = request.get_header_value_count("Content-Length");
-    if (lengths == 0) return std::nullopt;
-    const auto length = contentLength(request.get_header_value("Content-Length"));
-    if (lengths > 1 || !length) return HttpRefusal{400, "a body's length (Content-Length) is given once, in bytes"};
-    if (*length > HttpPolicy::kLimits.body)
-        return HttpRefusal{413, "a request's body is at most 8 MiB (" + std::to_string(HttpPolicy::kLimits.body) +
-                                    " bytes), not " + std::to_string(*length)};
-    return std::nullopt;
-}
+bool isChange(const http::Request& request) { return request.method == "POST"; }
 
-bool isChange(const httplib::Request& request) { return request.method == "POST"; }
-
-bool isJson(const httplib::Request& request) {
-    const std::string type = request.get_header_value("Content-Type");
+bool isJson(const http::Request& request) {
+    const std::string type = request.field("Content-Type");
     return type.compare(0, type.find(';'), kJsonType) == 0;
 }
 
@@ -56,12 +40,12 @@ std::string HttpPolicy::scheme() const { return mTls ? "https://" : "http://"; }
 
 std::string HttpPolicy::url() const { return scheme() + mHostNames.front() + '/'; }
 
-std::optional<HttpRefusal> HttpPolicy::refusal(const httplib::Request& request) const {
-    // Of two, the library would take the first, and another reader of the request the second.
-    if (request.get_header_value_count("Host") > 1)
+std::optional<HttpRefusal> HttpPolicy::refusal(const http::Request& request) const {
+    // Of two, one reader would take the first, and another reader of the request the second.
+    if (request.count("Host") > 1)
         return HttpRefusal{400, "a request names its Host once: this one names more than one"};
     // Host names, and the scheme and host of an origin, are the same in either case.
-    const std::string given = request.get_header_value("Host");
+    const std::string given = request.field("Host");
     const auto named = std::find_if(mHostNames.begin(), mHostNames.end(),
                                     [&](const std::string& name) { return equalsIgnoringCase(name, given); });
     if (named == mHostNames.end())
@@ -71,29 +55,17 @@ std::optional<HttpRefusal> HttpPolicy::refusal(const httplib::Request& request) 
     if (std::none_of(std::begin(kMethods), std::end(kMethods),
                      [&](const char* method) { return request.method == method; }))
         return HttpRefusal{405, "the settings page takes GET and POST only"};
-    if (auto refused = bodyRefusal(request)) return refused;
     if (!isChange(request)) return std::nullopt;
-    if (!request.has_header("Origin") || !equalsIgnoringCase(request.get_header_value("Origin"), scheme() + host))
+    if (!request.has("Origin") || !equalsIgnoringCase(request.field("Origin"), scheme() + host))
         return HttpRefusal{403, "a change is taken only from the settings page itself (its Origin " + scheme() + host +
-                                    "), not from \"" + request.get_header_value("Origin") + "\""};
+                                    "), not from \"" + request.field("Origin") + "\""};
     if (!isJson(request)) return HttpRefusal{415, "a change is sent as application/json"};
     return std::nullopt;
 }
 
-HttpRefusal HttpPolicy::headRefusal(RequestFrame::Kind kind) {
-    if (kind == RequestFrame::Kind::BadHeaderLine)
-        return HttpRefusal{400,
-                           "a line of the request's header has no name before its colon, a blank in its name, or a NUL "
-                           "or a lone carriage return in it"};
-    if (kind == RequestFrame::Kind::HeaderLineTooLong)
-        return HttpRefusal{431, "a line of the request's header is longer than " + std::to_string(kLimits.line) +
-                                    " bytes with its end"};
-    return HttpRefusal{431, "the request's header is larger than " + std::to_string(kLimits.header) + " bytes"};
-}
-
-httplib::Headers HttpPolicy::responseHeaders() {
-    httplib::Headers headers;
-    for (const auto& header : kResponseHeaders) headers.emplace(header[0], header[1]);
+http::Fields HttpPolicy::responseHeaders() {
+    http::Fields headers;
+    for (const auto& header : kResponseHeaders) headers.emplace_back(header[0], header[1]);
     return headers;
 }
 
