@@ -36,6 +36,8 @@ void Connection::send(Answer answer, bool headOnly, bool last) {
     mHeadOnly = headOnly;
     mLast = last;
     mSerializer.emplace(response);
+    // The head alone goes out in the pieces written before the body.
+    mSerializer->split(headOnly);
     writePiece();
 }
 
