@@ -112,6 +112,11 @@ bool Connection::admitHead() {
         refuse({411, kChunked});
         return false;
     }
+    // The parser takes a length given twice alike as one: the server takes one given once.
+    if (parser.get().count(bhttp::field::content_length) > 1) {
+        refuse({400, kLengthNotOnce});
+        return false;
+    }
     if (parser.content_length().value_or(0) <= mShared.limits.smallBody) return true;
     const Site& site = *mShared.site;
     if (site.admitsLarge) {

@@ -21,7 +21,7 @@ constexpr struct {
     int status;
     const char* message;
 } kParseRefusals[] = {
-    {bhttp::error::bad_content_length, 400, "a body's length (Content-Length) is given once, in bytes"},
+    {bhttp::error::bad_content_length, 400, kLengthNotOnce},
     {bhttp::error::bad_transfer_encoding, 411, kChunked},
 };
 // clang-format on
