@@ -1,11 +1,11 @@
 // The transport's answers: one that a client takes slowly is written piece by piece as it
 // reads, holding no thread meanwhile; one it stops taking is given up after the write time;
 // an event stream learns that its client has gone without writing to it.
+#include "TransportFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "TransportFixture.h"
 
 namespace cs2test {
 

@@ -1,6 +1,8 @@
 // The connections the transport keeps: bounded per address and in all, one more giving up the
 // oldest of the address that has the most; and over TLS, a handshake held to its deadline,
 // whether the client stalls or sends it slowly.
+#include "TransportFixture.h"
+
 #include <gtest/gtest.h>
 #include <openssl/ssl.h>
 
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "TransportFixture.h"
 #include "support/ScratchDirectory.h"
 
 namespace cs2test {

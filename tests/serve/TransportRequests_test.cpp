@@ -1,11 +1,11 @@
 // The transport holds each request to its limits and its time: a head that never ends is cut
 // off unanswered, a silent client is let go, and a head or body over its limit is refused with
 // its status before the rest is sent.
+#include "TransportFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "TransportFixture.h"
 
 namespace cs2test {
 

@@ -45,7 +45,7 @@ struct Server::Inside {
     std::vector<std::unique_ptr<LoopbackTwin>> twins;
     std::mutex mutex;
     std::condition_variable stopped;
-    bool stop = false;
+    bool stopAsked = false;
 };
 
 void Server::Inside::accept(tcp::acceptor& acceptor) {
@@ -126,7 +126,7 @@ void Server::run(const Site& site) {
     for (std::size_t i = 0; i < inside.shared.limits.threads; ++i) threads.emplace_back([&inside] { inside.io.run(); });
     {
         std::unique_lock<std::mutex> lock(inside.mutex);
-        inside.stopped.wait(lock, [&] { return inside.stop; });
+        inside.stopped.wait(lock, [&] { return inside.stopAsked; });
     }
     inside.stopServing();
     work.reset();
@@ -137,7 +137,7 @@ void Server::run(const Site& site) {
 void Server::stop() {
     {
         const std::lock_guard<std::mutex> lock(mInside->mutex);
-        mInside->stop = true;
+        mInside->stopAsked = true;
     }
     mInside->stopped.notify_all();
 }

@@ -42,9 +42,4 @@ struct Site {
     Fields everyAnswer;
 };
 
-// The answer of site to request: screened, routed, its failure answered, told.
-Answer answerOf(const Site& site, const Request& request);
-// A refusal of the server's own, as site answers one.
-Answer refusalOf(const Site& site, int status, const std::string& message);
-
 }  // namespace cs2host::serve::http

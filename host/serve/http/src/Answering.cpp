@@ -6,6 +6,8 @@
 #include <boost/beast/core/bind_handler.hpp>
 #include <boost/beast/http/write.hpp>
 
+#include "host/serve/http/src/Dispatch.h"
+
 namespace cs2host::serve::http {
 
 namespace beast = boost::beast;
@@ -13,7 +15,6 @@ namespace bhttp = boost::beast::http;
 
 namespace {
 
-constexpr unsigned kVersion = 11;  // HTTP/1.1
 constexpr const char* kRetryAfter = "Retry-After";
 
 }  // namespace
@@ -27,7 +28,7 @@ void Connection::refuse(const Refusal& refusal, const char* retryAfter) {
 void Connection::send(Answer answer, bool headOnly, bool last) {
     mAnswer = std::move(answer);
     Response& response = mResponse.emplace();
-    response.version(kVersion);
+    response.version(kHttp11);
     response.result(static_cast<unsigned>(mAnswer.status));
     for (const auto& [name, value] : mAnswer.fields) response.insert(name, value);
     if (mAnswer.body) response.body() = Response::body_type::value_type(mAnswer.body->data(), mAnswer.body->size());
@@ -61,7 +62,7 @@ void Connection::written(beast::error_code error) {
 }
 
 void Connection::sendContinue() {
-    auto& interim = mInterim.emplace(bhttp::status::continue_, kVersion);
+    auto& interim = mInterim.emplace(bhttp::status::continue_, kHttp11);
     mWire.tcp().expires_after(mShared.limits.write);
     mWire.with([this, &interim](auto& stream) {
         bhttp::async_write(stream, interim, [self = shared_from_this()](beast::error_code error, std::size_t) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "host/serve/http/src/Dispatch.h"
 #include "host/serve/http/src/Refusals.h"
 #include "host/serve/http/src/RequestOf.h"
 
@@ -21,7 +22,6 @@ namespace {
 
 constexpr std::size_t kReadSize = 16 * 1024;
 constexpr const char* kContinueExpected = "100-continue";
-constexpr const char* kHead = "HEAD";
 
 std::string_view last(const beast::flat_buffer& buffer, std::size_t bytes) {
     const auto data = buffer.data();
@@ -135,13 +135,14 @@ bool Connection::admitHead() {
 void Connection::serve() {
     Request request = requestOf(mParser->get(), mPeer);
     request.body = std::move(mParser->get().body());
+    const bool headOnly = mParser->get().method() == bhttp::verb::head;
     const bool last =
         !mParser->get().keep_alive() || ++mAnswered >= mShared.limits.requestsPerConnection || mShared.stopping;
     mParser.reset();
     Answer answer = answerOf(*mShared.site, request);
     mLarge.release();
     if (answer.stream) return startStream(std::move(answer));
-    send(std::move(answer), request.method == kHead, last);
+    send(std::move(answer), headOnly, last);
 }
 
 }  // namespace cs2host::serve::http

@@ -32,6 +32,7 @@ namespace cs2host::serve::http {
 class Connection : public Closable, public std::enable_shared_from_this<Connection> {
 public:
     using Clock = std::chrono::steady_clock;
+    static constexpr unsigned kHttp11 = 11;
 
     Connection(Wire wire, Shared& shared, std::string peer);
     ~Connection() override;

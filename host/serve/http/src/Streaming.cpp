@@ -18,7 +18,6 @@ namespace bhttp = boost::beast::http;
 
 namespace {
 
-constexpr unsigned kVersion = 11;
 constexpr const char* kEventStream = "text/event-stream";
 
 // What the producer pushes through.
@@ -35,7 +34,7 @@ private:
 }  // namespace
 
 void Connection::startStream(Answer answer) {
-    auto& head = mStreamHead.emplace(static_cast<bhttp::status>(answer.status), kVersion);
+    auto& head = mStreamHead.emplace(static_cast<bhttp::status>(answer.status), kHttp11);
     for (const auto& [name, value] : answer.fields) head.insert(name, value);
     head.set(bhttp::field::content_type, kEventStream);
     head.chunked(true);
