@@ -1,18 +1,14 @@
-// The transport (host/serve/http) run in process through its face alone: a server on a free
-// loopback port, with limits small enough that each test shows its edge at once, a few routes
-// (a greeting, the size of a body, a large answer, an event stream that notes how it ended, the
-// client's address),
-// and a raw client that sends what a test gives it, byte for byte. One fixture a test; the
-// server runs on a thread of its own until the fixture goes.
+// The transport (host/serve/http) in process through its face alone: a server on a free loopback
+// port, its limits small so each test shows its edge at once, a few routes (a greeting, a body's
+// size, a large answer, an event stream that notes how it ended, the client's address), and a
+// raw client that sends what a test gives it. One a test; the server runs on a thread of its own.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 

@@ -1,8 +1,7 @@
-// One connection the server accepted, taken through its life on its own strand: the TLS
-// handshake, each request read as it comes and held to the limits, the site's answer written
-// piece by piece, an event stream, and its end, after which what the client still sends is
-// dropped until it closes or the request's time is up. Kept alive by the operations under
-// way; giveUp from any thread.
+// One accepted connection through its life, on its own strand: the TLS handshake, each request
+// read as it comes and held to the limits, the answer written piece by piece or an event stream,
+// and its end, what the client still sends dropped. Kept alive by the operations under way;
+// giveUp and push from any thread.
 #pragma once
 
 #include <boost/beast/core/flat_buffer.hpp>

@@ -1,8 +1,7 @@
 // The connections a server keeps, by the group of addresses each counts against (an IPv4
-// address, or the /64 network of an IPv6 one, as a site is given a whole /64): bounded in all
-// and in each group, one more gives up the oldest of its own group where that is full, else
-// the oldest of the group that has the most, so that a flood from one address gives up its
-// own. Thread-safe; what is given up is told outside the lock.
+// address, or an IPv6 /64, as a site is given a whole /64), bounded in all and in each group:
+// one more gives up the oldest of its own group where that is full, else the oldest of the
+// group with the most, so a flood from one address gives up its own. Thread-safe.
 #pragma once
 
 #include <boost/asio/ip/address.hpp>
