@@ -30,9 +30,9 @@ struct Site {
     Routes routes;
     // Before routing: true where it answered the request itself (a refusal).
     std::function<bool(const Request&, Answer&)> screen;
-    // The answer to what a handler raised.
+    // The answer to what a handler raised. Needed where a handler may raise.
     std::function<void(const Request&, Answer&, std::exception_ptr)> failure;
-    // How a refusal of the server's own is answered: status and what it says.
+    // How a refusal of the server's own is answered: status and what it says. Needed.
     std::function<void(Answer&, int status, const std::string& message)> refusal;
     // Whether the request of this head (its body still unread) may send a body larger than
     // Limits::smallBody; where not, the refusal it answered, before the body is read.
