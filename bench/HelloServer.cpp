@@ -1,7 +1,7 @@
-// cs2_bench_hello: the floor of the settings page's requests, the same library's static hello
-// handler on a server made as serve makes its own (host/serve/WebServer.h: its threads, keep-
-// alive, bounds and timeouts), on a loopback port it chooses. Says "serving at URL" on
-// standard output as serve does, and serves until SIGTERM.
+// cs2_bench_hello: the floor of the settings page's requests, a static hello handler on a
+// server made as serve makes its own (host/serve/WebServer.h: its limits, threads and
+// timeouts), on a loopback port it chooses. Says "serving at URL" on standard output as serve
+// does, and serves until SIGTERM.
 #include <signal.h>
 
 #include <iostream>
@@ -10,6 +10,14 @@
 #include "host/serve/ListenAddress.h"
 #include "host/serve/WebServer.h"
 
+namespace {
+
+namespace http = cs2host::serve::http;
+
+constexpr const char* kText = "text/plain";
+
+}  // namespace
+
 int main() {
     sigset_t stop;
     sigemptyset(&stop);
@@ -17,15 +25,18 @@ int main() {
     sigaddset(&stop, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
     cs2host::serve::WebServer server({});
-    server.server().Get("/hello", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content("hello", "text/plain");
-    });
+    http::Site site;
+    site.routes.add("GET", "/hello",
+                    [](const http::Request&, http::Answer& answer) { answer.content("hello", kText); });
+    site.refusal = [](http::Answer& answer, int status, const std::string& message) {
+        answer.status = status;
+        answer.content(message, kText);
+    };
     const int port = server.bind(cs2host::serve::ListenAddress{"127.0.0.1", 0, true});
     std::cout << "serving at http://127.0.0.1:" << port << '/' << std::endl;
-    std::thread serving([&server] { server.run(); });
+    std::thread serving([&server, &site] { server.run(site); });
     int signal = 0;
     sigwait(&stop, &signal);
-    while (!server.server().is_running()) std::this_thread::yield();
     server.stop();
     serving.join();
     return 0;

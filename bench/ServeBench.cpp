@@ -60,10 +60,10 @@ void require(bool held, const char* what) {
     if (!held) throw std::runtime_error(std::string("bench: ") + what);
 }
 
-std::string get(httplib::Client& client, const char* path) {
-    const auto answer = client.Get(path);
-    require(answer && answer->status == 200, "a GET of the settings page failed");
-    return answer->body;
+std::string get(PageClient& client, const char* path) {
+    PageReply answer = client.get(path);
+    require(answer.status == 200, "a GET of the settings page failed");
+    return std::move(answer.body);
 }
 
 // The versions of the seven in the page's data, by their place in kSaved.
@@ -92,16 +92,17 @@ public:
                                  {"value", cs2host::jsonValue(setting, kSaved[i].values[turn])},
                                  {"version", mVersions[i]}});
         }
-        const auto answer = mClient->Post("/api/save", cs2host::dumpJson(Json{{"edits", edits}}), "application/json");
-        require(answer && answer->status == 200, "a save through the settings page failed");
-        const Json saved = Json::parse(answer->body);
+        const PageReply answer =
+            mClient->post("/api/save", cs2host::dumpJson(Json{{"edits", edits}}), "application/json");
+        require(answer.status == 200, "a save through the settings page failed");
+        const Json saved = Json::parse(answer.body);
         require(saved.at("changed") == std::size(kSaved), "a save through the settings page changed too little");
         for (std::size_t i = 0; i < std::size(kSaved); ++i)
             mVersions[i] = saved.at("versions").at(kSaved[i].name).get<std::int64_t>();
     }
 
 private:
-    std::unique_ptr<httplib::Client> mClient;
+    std::unique_ptr<PageClient> mClient;
     std::vector<std::int64_t> mVersions;
     std::size_t mSaves = 0;
 };

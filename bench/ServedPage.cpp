@@ -104,11 +104,8 @@ long ServedProcess::residentKiB() const {
     throw std::runtime_error("bench: the server's resident set cannot be read");
 }
 
-std::unique_ptr<httplib::Client> ServedProcess::client() const {
-    auto client = std::make_unique<httplib::Client>(kLoopback, mPort);
-    client->set_keep_alive(true);
-    client->set_tcp_nodelay(true);
-    return client;
+std::unique_ptr<PageClient> ServedProcess::client(PageClient::Fields fields) const {
+    return std::make_unique<PageClient>(mPort, std::move(fields));
 }
 
 ServedPage::ServedPage() {
@@ -118,20 +115,16 @@ ServedPage::ServedPage() {
     mProcess = std::make_unique<ServedProcess>(
         std::vector<std::string>{host, "--store", mStore.path(), "serve", "--listen", std::string(kLoopback) + ":0"});
     const std::string origin = "http://" + std::string(kLoopback) + ':' + std::to_string(mProcess->port());
-    const auto client = mProcess->client();
-    client->set_default_headers({{"Origin", origin}});
-    const auto login = client->Post("/api/login", nlohmann::json{{"password", kPassword}}.dump(), "application/json");
-    if (!login || login->status != 200) throw std::runtime_error("bench: the login to the settings page failed");
-    const std::string cookie = login->get_header_value("Set-Cookie");
+    const auto client = mProcess->client({{"Origin", origin}});
+    const PageReply login =
+        client->post("/api/login", nlohmann::json{{"password", kPassword}}.dump(), "application/json");
+    if (login.status != 200) throw std::runtime_error("bench: the login to the settings page failed");
+    const std::string cookie = login.field("Set-Cookie");
     mSession = {{"Origin", origin},
                 {"Cookie", cookie.substr(0, cookie.find(';'))},
-                {"X-CSRF-Token", nlohmann::json::parse(login->body).at("csrf").get<std::string>()}};
+                {"X-CSRF-Token", nlohmann::json::parse(login.body).at("csrf").get<std::string>()}};
 }
 
-std::unique_ptr<httplib::Client> ServedPage::signedIn() const {
-    auto client = mProcess->client();
-    client->set_default_headers(mSession);
-    return client;
-}
+std::unique_ptr<PageClient> ServedPage::signedIn() const { return mProcess->client(mSession); }
 
 }  // namespace cs2bench

@@ -5,13 +5,13 @@
 // (SIGTERM) and waited for on destruction; clients may be made on any thread.
 #pragma once
 
-#include <httplib.h>
 #include <sys/types.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "PageClient.h"
 #include "ScratchStore.h"
 
 namespace cs2bench {
@@ -28,8 +28,9 @@ public:
     int port() const noexcept { return mPort; }
     // The process's resident set (VmRSS), in KiB.
     long residentKiB() const;
-    // A client with keep-alive and without Nagle's delay, as a browser's connection is.
-    std::unique_ptr<httplib::Client> client() const;
+    // A client with keep-alive and without Nagle's delay, as a browser's connection is, that
+    // sends fields with every request.
+    std::unique_ptr<PageClient> client(PageClient::Fields fields = {}) const;
 
 private:
     pid_t mPid = -1;
@@ -45,12 +46,12 @@ public:
     const ServedProcess& process() const noexcept { return *mProcess; }
     // A client of the session, sending the page's Origin and the session's cookie and CSRF
     // token with every request.
-    std::unique_ptr<httplib::Client> signedIn() const;
+    std::unique_ptr<PageClient> signedIn() const;
 
 private:
     ScratchStore mStore;
     std::unique_ptr<ServedProcess> mProcess;
-    httplib::Headers mSession;
+    PageClient::Fields mSession;
 };
 
 }  // namespace cs2bench

@@ -1,6 +1,7 @@
 #include "host/serve/HttpPolicy.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "host/CaseInsensitive.h"
 
@@ -33,26 +34,36 @@ constexpr const char* kResponseHeaders[][2] = {
 };
 // clang-format on
 
-// Why the body a request announces is refused unread; nothing when it may be read.
-std::optional<HttpRefusal> bodyRefusal(const httplib::Request& request) {
-    // The library would keep a body sent in chunks whole, whatever its size, where one of a
-    // stated length over the limit is refused unread.
-    if (request.has_header("Transfer-Encoding"))
-        return HttpRefusal{411, "a body is taken only with its length (Content-Length), not in chunks"};
-    const std::size_t lengths = request.get_header_value_count("Content-Length");
-    if (lengths == 0) return std::nullopt;
-    const auto length = contentLength(request.get_header_value("Content-Length"));
-    if (lengths > 1 || !length) return HttpRefusal{400, "a body's length (Content-Length) is given once, in bytes"};
-    if (*length > HttpPolicy::kLimits.body)
-        return HttpRefusal{413, "a request's body is at most 8 MiB (" + std::to_string(HttpPolicy::kLimits.body) +
-                                    " bytes), not " + std::to_string(*length)};
-    return std::nullopt;
+// A part of a form-encoded query as it stands for: '+' a blank, %XX the byte XX.
+std::string formDecoded(std::string_view part) {
+    std::string decoded;
+    for (std::size_t at = 0; at < part.size(); ++at) {
+        const auto hex = [&](std::size_t i) { return std::isxdigit(static_cast<unsigned char>(part[i])) != 0; };
+        if (part[at] == '%' && at + 2 < part.size() && hex(at + 1) && hex(at + 2)) {
+            decoded += static_cast<char>(std::stoi(std::string(part.substr(at + 1, 2)), nullptr, 16));
+            at += 2;
+        } else {
+            decoded += part[at] == '+' ? ' ' : part[at];
+        }
+    }
+    return decoded;
 }
 
-bool isChange(const httplib::Request& request) { return request.method == "POST"; }
+// Whether the query names the parameter, its name as a form encodes it ("pass%77ord" too).
+bool hasParameter(const std::string& query, std::string_view name) {
+    for (std::size_t from = 0; from <= query.size();) {
+        const std::size_t end = std::min(query.find('&', from), query.size());
+        const std::string_view part = std::string_view(query).substr(from, end - from);
+        if (formDecoded(part.substr(0, part.find('='))) == name) return true;
+        from = end + 1;
+    }
+    return false;
+}
 
-bool hasType(const httplib::Request& request, const char* mediaType) {
-    const std::string type = request.get_header_value("Content-Type");
+bool isChange(const http::Request& request) { return request.method == "POST"; }
+
+bool hasType(const http::Request& request, const char* mediaType) {
+    const std::string type = request.field("Content-Type");
     return type.compare(0, type.find(';'), mediaType) == 0;
 }
 
@@ -64,12 +75,12 @@ std::string HttpPolicy::scheme() const { return mTls ? "https://" : "http://"; }
 
 std::string HttpPolicy::url() const { return scheme() + mHostNames.front() + '/'; }
 
-std::optional<HttpRefusal> HttpPolicy::refusal(const httplib::Request& request) const {
-    // Of two, the library would take the first, and another reader of the request the second.
-    if (request.get_header_value_count("Host") > 1)
+std::optional<HttpRefusal> HttpPolicy::refusal(const http::Request& request) const {
+    // Of two, one reader would take the first, and another reader of the request the second.
+    if (request.count("Host") > 1)
         return HttpRefusal{400, "a request names its Host once: this one names more than one"};
     // Host names, and the scheme and host of an origin, are the same in either case.
-    const std::string given = request.get_header_value("Host");
+    const std::string given = request.field("Host");
     const auto named = std::find_if(mHostNames.begin(), mHostNames.end(),
                                     [&](const std::string& name) { return equalsIgnoringCase(name, given); });
     if (named == mHostNames.end())
@@ -77,36 +88,25 @@ std::optional<HttpRefusal> HttpPolicy::refusal(const httplib::Request& request) 
                                     "\": open the page at " + url()};
     const std::string& host = *named;
     // The parameters of the address alone: the library reads those of a body after this look.
-    if (request.has_param(kPasswordField)) return HttpRefusal{400, std::string(kPasswordInAddress) + url() + "login"};
+    if (hasParameter(request.query, kPasswordField))
+        return HttpRefusal{400, std::string(kPasswordInAddress) + url() + "login"};
     if (std::none_of(std::begin(kMethods), std::end(kMethods),
                      [&](const char* method) { return request.method == method; }))
         return HttpRefusal{405, "the settings page takes GET and POST only"};
-    if (auto refused = bodyRefusal(request)) return refused;
     if (!isChange(request)) return std::nullopt;
     // A form is refused for what it is before where it comes from: under no-referrer, a browser
     // names no Origin ("null") for the login form it posts itself.
     if (!hasType(request, kJsonType))
         return HttpRefusal{415, hasType(request, kFormType) ? kFormRefused : "a change is sent as application/json"};
-    if (!request.has_header("Origin") || !equalsIgnoringCase(request.get_header_value("Origin"), scheme() + host))
+    if (!request.has("Origin") || !equalsIgnoringCase(request.field("Origin"), scheme() + host))
         return HttpRefusal{403, "a change is taken only from the settings page itself (its Origin " + scheme() + host +
-                                    "), not from \"" + request.get_header_value("Origin") + "\""};
+                                    "), not from \"" + request.field("Origin") + "\""};
     return std::nullopt;
 }
 
-HttpRefusal HttpPolicy::headRefusal(RequestFrame::Kind kind) {
-    if (kind == RequestFrame::Kind::BadHeaderLine)
-        return HttpRefusal{400,
-                           "a line of the request's header has no name before its colon, a blank in its name, or a NUL "
-                           "or a lone carriage return in it"};
-    if (kind == RequestFrame::Kind::HeaderLineTooLong)
-        return HttpRefusal{431, "a line of the request's header is longer than " + std::to_string(kLimits.line) +
-                                    " bytes with its end"};
-    return HttpRefusal{431, "the request's header is larger than " + std::to_string(kLimits.header) + " bytes"};
-}
-
-httplib::Headers HttpPolicy::responseHeaders() {
-    httplib::Headers headers;
-    for (const auto& header : kResponseHeaders) headers.emplace(header[0], header[1]);
+http::Fields HttpPolicy::responseHeaders() {
+    http::Fields headers;
+    for (const auto& header : kResponseHeaders) headers.emplace_back(header[0], header[1]);
     return headers;
 }
 

@@ -1,7 +1,8 @@
 // The page's data as it changes, for the open pages' streams of server-sent events: each
 // publication replaces the one before, and a waiting stream wakes with the newest (a slow page
-// skips states). Each stream holds a server thread: at most kMostStreams at once, and at most
-// kMostStreamsPerSession of a session, whose newest displace its oldest. Thread-safe.
+// skips states). Each stream holds a thread of the server's streams: at most kMostStreams at
+// once, and at most kMostStreamsPerSession of a session, whose newest displace its oldest.
+// Thread-safe.
 #pragma once
 
 #include <chrono>

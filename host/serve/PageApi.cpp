@@ -3,7 +3,6 @@
 #include "host/ExitCode.h"
 #include "host/Failures.h"
 #include "host/Values.h"
-#include "host/serve/HeldPlace.h"
 #include "host/serve/MessageLine.h"
 #include "host/serve/PageData.h"
 #include "host/serve/PageFiles.h"
@@ -12,18 +11,18 @@
 #include "host/serve/Replies.h"
 #include "host/serve/RequestBody.h"
 #include "host/serve/Secrets.h"
+#include "host/serve/http/HeldPlace.h"
 
 namespace cs2host::serve {
 
 namespace {
 
-using httplib::Request;
-using httplib::Response;
+using http::Request;
+using Response = http::Answer;
 
 constexpr const char* kCsrfHeader = "X-CSRF-Token";
 constexpr const char* kLoginPage = "login.html";
 constexpr const char* kSettingsPage = "settings.html";
-constexpr const char* kEventType = "text/event-stream";
 // A stream looks this often whether its session is still alive and the server still runs,
 // and sends a comment when it has sent nothing for kQuietest, so that a page that went away
 // is noticed.
@@ -33,6 +32,7 @@ constexpr std::chrono::seconds kQuietest{15};
 constexpr const char* kPasswordUnchecked =
     "cannot check the password: the messages of cs2-host serve say why, and what to do";
 constexpr const char* kRequestFailed = "the request failed: the messages of cs2-host serve say why";
+constexpr const char* kLargeNeedsSession = "a request larger than 64 KiB is taken only from a page logged in";
 // The files anyone may fetch: the login page and what it needs.
 constexpr const char* kIcon = "icon.svg";
 constexpr const char* kPublicFiles[] = {"login.js", "page.css", kIcon, "settings.js"};
@@ -42,7 +42,7 @@ std::string seconds(std::chrono::milliseconds wait) {
 }
 
 void refuseWait(Response& response, std::chrono::milliseconds wait) {
-    response.set_header("Retry-After", seconds(wait));
+    response.set("Retry-After", seconds(wait));
     replyJson(response, 429,
               Json{{"message", "too many failed logins from this address: try again in " + seconds(wait) + " s"},
                    {"retryAfter", std::chrono::ceil<std::chrono::seconds>(wait).count()}});
@@ -76,21 +76,11 @@ Json conflictsJson(const std::vector<Conflict>& conflicts) {
                 {"conflicts", std::move(list)}};
 }
 
-// What the library's own refusals say, which come without a body.
-// clang-format off
-constexpr std::pair<int, const char*> kLibraryRefusals[] = {
-    {400, "the request is not one this server reads"},
-    {404, "no such page"},
-    {413, "the request's body is larger than 8 MiB"},
-    {414, "the request's address is too long"},
-};
-// clang-format on
-
 // One line on standard error for each change asked for and each refusal; never a body, which
 // may hold a password.
 void log(const Request& request, const Response& response) {
     if (request.method != "POST" && response.status < 400) return;
-    sayOnStandardError(request.remote_addr + ' ' + request.method + ' ' + request.path + ' ' +
+    sayOnStandardError(request.peer + ' ' + request.method + ' ' + request.path + ' ' +
                        std::to_string(response.status) + '\n');
 }
 
@@ -111,7 +101,7 @@ std::string displacedJson() {
                                          " at once); reload to follow them here"}});
 }
 
-std::string recordedCommand(const Request& request) { return "serve " + request.remote_addr; }
+std::string recordedCommand(const Request& request) { return "serve " + request.peer; }
 
 // One event of a stream: its type and its data, a line of JSON.
 std::string event(const char* type, const std::string& data) {
@@ -128,12 +118,12 @@ PageApi::PageApi(const HttpPolicy& policy, SettingsService& settings, LiveEvents
       mSessions(sessions),
       mPasswordFile(std::move(passwordFile)) {}
 
-httplib::Server::Handler PageApi::signedIn(Handler handler) {
+http::Handler PageApi::signedIn(Handler handler) {
     return [this, handler](const Request& request, Response& response) {
         const std::string token = sessionCookie(request);
         const auto csrf = token.empty() ? std::nullopt : mSessions.use(token, Clock::now());
         if (!csrf) return refuse(response, 401, "not logged in, or the session ended: log in again");
-        if (request.method == "POST" && !sameSecret(request.get_header_value(kCsrfHeader), *csrf))
+        if (request.method == "POST" && !sameSecret(request.field(kCsrfHeader), *csrf))
             return refuse(response, 403, "the request lacks the session's token against cross-site requests");
         (this->*handler)(request, response, SignedIn{token, *csrf});
     };
@@ -142,11 +132,11 @@ httplib::Server::Handler PageApi::signedIn(Handler handler) {
 void PageApi::page(const Request& request, Response& response, const std::string& name) {
     if (name == kSettingsPage) {
         const std::string token = sessionCookie(request);
-        if (token.empty() || !mSessions.use(token, Clock::now())) return response.set_redirect("/login", 303);
+        if (token.empty() || !mSessions.use(token, Clock::now())) return response.redirect("/login", 303);
     }
     const EmbeddedFile* file = findPageFile(name);
     if (file == nullptr) return refuse(response, 404, "no such page");
-    response.set_content(file->bytes.data(), file->bytes.size(), mediaTypeOf(name));
+    response.content(std::string(file->bytes), mediaTypeOf(name));
 }
 
 void PageApi::login(const Request& request, Response& response) {
@@ -159,18 +149,18 @@ void PageApi::login(const Request& request, Response& response) {
         return refuse(response, 500, kPasswordUnchecked);
     }
     if (!hash) return refuse(response, 503, "no password is set: cs2-host passwd sets one");
-    const std::string& address = request.remote_addr;
+    const std::string& address = request.peer;
     const auto wait = mThrottle.admit(address, Clock::now());
     if (wait.count() > 0) return refuseWait(response, wait);
-    HeldPlace place(mLoginsTaken);
+    http::HeldPlace place(mLoginsTaken);
     if (!place.hold(kLoginsAtOnce)) {
         mThrottle.withdrawn(address);
-        response.set_header("Retry-After", "1");
+        response.set("Retry-After", "1");
         return refuse(response, 503, "the server is checking the passwords of other logins: try again in a moment");
     }
     if (!matchesHash(*hash, password)) {
         const auto next = mThrottle.failed(address, Clock::now());
-        if (next.count() > 0) response.set_header("Retry-After", seconds(next));
+        if (next.count() > 0) response.set("Retry-After", seconds(next));
         return replyJson(
             response, 401,
             Json{{"message", "wrong password"}, {"retryAfter", std::chrono::ceil<std::chrono::seconds>(next).count()}});
@@ -221,48 +211,42 @@ void PageApi::undo(const Request& request, Response& response, const SignedIn&) 
 }
 
 void PageApi::events(const Request&, Response& response, const SignedIn& session) {
-    struct Stream {
-        std::string token;
-        LiveEvents::Ticket ticket;
-        std::uint64_t seen;
-        std::shared_ptr<const std::string> first;
-        Clock::time_point lastSent;
+    const std::uint64_t seen = mEvents.newest();
+    const std::shared_ptr<const std::string> first = mSettings.shownPageData();
+    const LiveEvents::Ticket ticket = mEvents.join(session.token);
+    if (ticket == LiveEvents::kNone) return refuse(response, 503, "too many pages are open for live changes");
+    response.stream = [this, token = session.token, ticket, seen, first](http::EventStream& stream) {
+        follow(stream, token, ticket, seen, first);
+        mEvents.leave(ticket);
     };
-    auto stream = std::make_shared<Stream>();
-    stream->token = session.token;
-    stream->seen = mEvents.newest();
-    stream->first = mSettings.shownPageData();
-    stream->ticket = mEvents.join(session.token);
-    if (stream->ticket == LiveEvents::kNone) return refuse(response, 503, "too many pages are open for live changes");
-    response.set_chunked_content_provider(
-        kEventType,
-        [this, stream](std::size_t, httplib::DataSink& sink) {
-            const auto send = [&](const std::string& text) {
-                stream->lastSent = Clock::now();
-                return sink.write(text.data(), text.size());
-            };
-            // The stream's place is given up before its end is sent, so that whoever sees the
-            // end finds the place free.
-            const auto end = [&](const std::string& last) {
-                if (!last.empty()) send(last);
-                mEvents.leave(stream->ticket);
-                sink.done();
-                return true;
-            };
-            if (stream->first) return send(event("settings", *std::exchange(stream->first, nullptr)));
-            if (mEvents.closed()) return end({});
-            if (mEvents.displaced(stream->ticket)) return end(event("displaced", displacedJson()));
-            if (const auto why = mEvents.refusal(stream->ticket))
-                return end(event("refused", dumpJson(Json{{"message", *why}})));
-            if (!mSessions.alive(stream->token, Clock::now())) return end(event("ended", "{}"));
-            // A page that went away gives its place up now, not at the next comment.
-            if (!sink.is_writable()) return false;
-            if (const auto data = mEvents.next(stream->ticket, stream->seen, kStreamLook))
-                return send(event("settings", *data));
-            if (Clock::now() - stream->lastSent >= kQuietest) return send(": still here\n\n");
-            return true;
-        },
-        [this, stream](bool) { mEvents.leave(stream->ticket); });
+}
+
+void PageApi::follow(http::EventStream& stream, const std::string& token, LiveEvents::Ticket ticket, std::uint64_t seen,
+                     const std::shared_ptr<const std::string>& first) {
+    Clock::time_point lastSent = Clock::now();
+    const auto send = [&](const std::string& text) {
+        lastSent = Clock::now();
+        return stream.send(text);
+    };
+    // The stream's place is given up before its end is sent, so that whoever sees the end
+    // finds the place free.
+    const auto end = [&](const std::string& last) {
+        mEvents.leave(ticket);
+        send(last);
+    };
+    if (first && !send(event("settings", *first))) return;
+    while (!mEvents.closed()) {
+        if (mEvents.displaced(ticket)) return end(event("displaced", displacedJson()));
+        if (const auto why = mEvents.refusal(ticket)) return end(event("refused", dumpJson(Json{{"message", *why}})));
+        if (!mSessions.alive(token, Clock::now())) return end(event("ended", "{}"));
+        // A page that went away gives its place up now, not at the next comment.
+        if (!stream.open()) return;
+        if (const auto data = mEvents.next(ticket, seen, kStreamLook)) {
+            if (!send(event("settings", *data))) return;
+        } else if (Clock::now() - lastSent >= kQuietest && !send(": still here\n\n")) {
+            return;
+        }
+    }
 }
 
 void PageApi::answerFailure(const Request& request, Response& response, std::exception_ptr raised) {
@@ -277,43 +261,43 @@ void PageApi::answerFailure(const Request& request, Response& response, std::exc
     refuse(response, failure.status, shown ? failure.message : kRequestFailed);
 }
 
-void PageApi::install(BoundedServer& server) {
-    server.admitLargeRequests([this](const std::vector<std::string>& cookieHeaders) {
-        const std::string token = sessionCookieIn(cookieHeaders);
-        return !token.empty() && mSessions.alive(token, Clock::now());
-    });
-    server.set_default_headers(HttpPolicy::responseHeaders());
-    server.set_pre_routing_handler([this](const Request& request, Response& response) {
+void PageApi::install(http::Site& site) {
+    site.admitsLarge = [this](const Request& request, Response& response) {
+        const std::string token = sessionCookie(request);
+        if (!token.empty() && mSessions.alive(token, Clock::now())) return true;
+        refuse(response, 401, kLargeNeedsSession);
+        return false;
+    };
+    site.everyAnswer = HttpPolicy::responseHeaders();
+    site.screen = [this](const Request& request, Response& response) {
         const auto refusal = mPolicy.refusal(request);
-        if (!refusal) return httplib::Server::HandlerResponse::Unhandled;
-        refuse(response, refusal->status, refusal->message);
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    server.set_error_handler(httplib::Server::HandlerWithResponse([](const Request&, Response& response) {
-        if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        for (const auto& [status, message] : kLibraryRefusals)
-            if (response.status == status) refuse(response, status, message);
-        return httplib::Server::HandlerResponse::Handled;
-    }));
-    server.set_logger(&log);
-    server.set_exception_handler([this](const Request& request, Response& response, std::exception_ptr raised) {
+        if (refusal) refuse(response, refusal->status, refusal->message);
+        return refusal.has_value();
+    };
+    site.refusal = &refuse;
+    site.answered = &log;
+    site.failure = [this](const Request& request, Response& response, std::exception_ptr raised) {
         answerFailure(request, response, raised);
-    });
-    server.Get("/", [this](const Request& request, Response& response) { page(request, response, kSettingsPage); });
-    server.Get("/login", [this](const Request& request, Response& response) { page(request, response, kLoginPage); });
+    };
+    http::Routes& routes = site.routes;
+    routes.add("GET", "/",
+               [this](const Request& request, Response& response) { page(request, response, kSettingsPage); });
+    routes.add("GET", "/login",
+               [this](const Request& request, Response& response) { page(request, response, kLoginPage); });
     // Where a browser looks for an icon when what it shows names none (an answer of JSON).
-    server.Get("/favicon.ico", [this](const Request& request, Response& response) { page(request, response, kIcon); });
+    routes.add("GET", "/favicon.ico",
+               [this](const Request& request, Response& response) { page(request, response, kIcon); });
     for (const char* name : kPublicFiles)
-        server.Get(std::string("/") + name,
+        routes.add("GET", std::string("/") + name,
                    [this, name](const Request& request, Response& response) { page(request, response, name); });
-    server.Post("/api/login", [this](const Request& request, Response& response) { login(request, response); });
-    server.Post("/api/logout", signedIn(&PageApi::logout));
-    server.Get("/api/session", signedIn(&PageApi::session));
-    server.Get("/api/settings", signedIn(&PageApi::data));
-    server.Post("/api/save", signedIn(&PageApi::save));
-    server.Get("/api/events", signedIn(&PageApi::events));
-    server.Get("/api/history", signedIn(&PageApi::history));
-    server.Post("/api/undo", signedIn(&PageApi::undo));
+    routes.add("POST", "/api/login", [this](const Request& request, Response& response) { login(request, response); });
+    routes.add("POST", "/api/logout", signedIn(&PageApi::logout));
+    routes.add("GET", "/api/session", signedIn(&PageApi::session));
+    routes.add("GET", "/api/settings", signedIn(&PageApi::data));
+    routes.add("POST", "/api/save", signedIn(&PageApi::save));
+    routes.add("GET", "/api/events", signedIn(&PageApi::events));
+    routes.add("GET", "/api/history", signedIn(&PageApi::history));
+    routes.add("POST", "/api/undo", signedIn(&PageApi::undo));
 }
 
 }  // namespace cs2host::serve

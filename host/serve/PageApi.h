@@ -8,20 +8,19 @@
 // watch.
 #pragma once
 
-#include <httplib.h>
-
 #include <atomic>
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 
-#include "host/serve/BoundedServer.h"
 #include "host/serve/HttpPolicy.h"
 #include "host/serve/LiveEvents.h"
 #include "host/serve/LoginSessions.h"
 #include "host/serve/LoginThrottle.h"
 #include "host/serve/SettingsService.h"
+#include "host/serve/http/Site.h"
 
 namespace cs2host::serve {
 
@@ -30,34 +29,38 @@ public:
     PageApi(const HttpPolicy& policy, SettingsService& settings, LiveEvents& events, LoginSessions& sessions,
             std::string passwordFile);
 
-    // Routes every request of server through the policy and to its handler.
-    void install(BoundedServer& server);
+    // Routes every request of site through the policy and to its handler.
+    void install(http::Site& site);
 
 private:
     struct SignedIn {
         std::string token;
         std::string csrf;
     };
-    using Handler = void (PageApi::*)(const httplib::Request&, httplib::Response&, const SignedIn&);
+    using Handler = void (PageApi::*)(const http::Request&, http::Answer&, const SignedIn&);
 
     // Runs handler for a request of a live session (with the session's CSRF token, for a
     // change), else refuses it.
-    httplib::Server::Handler signedIn(Handler handler);
+    http::Handler signedIn(Handler handler);
 
     // Answers the failure a handler raised: a usage error as 400 with its message, anything
     // else with its detail told to serve's own messages and, to the client, only what it may
     // know.
-    void answerFailure(const httplib::Request& request, httplib::Response& response, std::exception_ptr raised);
+    void answerFailure(const http::Request& request, http::Answer& response, std::exception_ptr raised);
 
-    void page(const httplib::Request& request, httplib::Response& response, const std::string& name);
-    void login(const httplib::Request& request, httplib::Response& response);
-    void logout(const httplib::Request& request, httplib::Response& response, const SignedIn& session);
-    void session(const httplib::Request& request, httplib::Response& response, const SignedIn& session);
-    void data(const httplib::Request& request, httplib::Response& response, const SignedIn& session);
-    void save(const httplib::Request& request, httplib::Response& response, const SignedIn& session);
-    void events(const httplib::Request& request, httplib::Response& response, const SignedIn& session);
-    void history(const httplib::Request& request, httplib::Response& response, const SignedIn& session);
-    void undo(const httplib::Request& request, httplib::Response& response, const SignedIn& session);
+    void page(const http::Request& request, http::Answer& response, const std::string& name);
+    void login(const http::Request& request, http::Answer& response);
+    void logout(const http::Request& request, http::Answer& response, const SignedIn& session);
+    void session(const http::Request& request, http::Answer& response, const SignedIn& session);
+    void data(const http::Request& request, http::Answer& response, const SignedIn& session);
+    void save(const http::Request& request, http::Answer& response, const SignedIn& session);
+    void events(const http::Request& request, http::Answer& response, const SignedIn& session);
+    // Streams the page's data to a page, from first on, until the stream or the session ends,
+    // the stream is displaced or refused, or the server stops; on a thread of the streams.
+    void follow(http::EventStream& stream, const std::string& token, LiveEvents::Ticket ticket, std::uint64_t seen,
+                const std::shared_ptr<const std::string>& first);
+    void history(const http::Request& request, http::Answer& response, const SignedIn& session);
+    void undo(const http::Request& request, http::Answer& response, const SignedIn& session);
 
     const HttpPolicy& mPolicy;
     SettingsService& mSettings;

@@ -39,8 +39,8 @@ RaisedFailure failureOf(std::exception_ptr raised) {
     }
 }
 
-void logFailure(const httplib::Request& request, const std::string& detail) {
-    sayOnStandardError(request.remote_addr + ' ' + request.method + ' ' + request.path + " failed: " + detail + '\n');
+void logFailure(const http::Request& request, const std::string& detail) {
+    sayOnStandardError(request.peer + ' ' + request.method + ' ' + request.path + " failed: " + detail + '\n');
 }
 
 }  // namespace cs2host::serve

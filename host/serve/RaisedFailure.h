@@ -3,10 +3,10 @@
 // (a path, a library's own text) while serve's own messages keep every detail. Stateless.
 #pragma once
 
-#include <httplib.h>
-
 #include <exception>
 #include <string>
+
+#include "host/serve/http/Request.h"
 
 namespace cs2host::serve {
 
@@ -20,6 +20,6 @@ struct RaisedFailure {
 RaisedFailure failureOf(std::exception_ptr raised);
 
 // One line on serve's standard error: request, and what made it fail.
-void logFailure(const httplib::Request& request, const std::string& detail);
+void logFailure(const http::Request& request, const std::string& detail);
 
 }  // namespace cs2host::serve

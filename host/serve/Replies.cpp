@@ -16,38 +16,27 @@ std::string trimmed(const std::string& text) {
 
 }  // namespace
 
-void replyJsonText(httplib::Response& response, int status, const std::string& body) {
+void replyJsonText(http::Answer& response, int status, const std::string& body) {
     response.status = status;
-    response.set_content(body, kJsonType);
+    response.content(body, kJsonType);
 }
 
-void replySharedJson(httplib::Response& response, int status, std::shared_ptr<const std::string> body) {
+void replySharedJson(http::Answer& response, int status, std::shared_ptr<const std::string> body) {
     response.status = status;
-    const std::size_t size = body->size();
-    response.set_content_provider(
-        size, kJsonType, [body = std::move(body)](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-            return sink.write(body->data() + offset, length);
-        });
+    response.content(std::move(body), kJsonType);
 }
 
-void replyJson(httplib::Response& response, int status, const Json& body) {
+void replyJson(http::Answer& response, int status, const Json& body) {
     replyJsonText(response, status, dumpJson(body));
 }
 
-void refuse(httplib::Response& response, int status, const std::string& message) {
+void refuse(http::Answer& response, int status, const std::string& message) {
     replyJson(response, status, Json{{"message", message}});
 }
 
-std::string sessionCookie(const httplib::Request& request) {
-    std::vector<std::string> headers;
-    for (std::size_t i = 0; i < request.get_header_value_count("Cookie"); ++i)
-        headers.push_back(request.get_header_value("Cookie", i));
-    return sessionCookieIn(headers);
-}
-
-std::string sessionCookieIn(const std::vector<std::string>& cookieHeaders) {
+std::string sessionCookie(const http::Request& request) {
     const std::string prefix = std::string(kCookieName) + '=';
-    for (const std::string& header : cookieHeaders) {
+    for (const std::string& header : request.values("Cookie")) {
         for (std::size_t start = 0; start <= header.size();) {
             const std::size_t end = std::min(header.find(';', start), header.size());
             const std::string cookie = trimmed(header.substr(start, end - start));
@@ -58,13 +47,12 @@ std::string sessionCookieIn(const std::vector<std::string>& cookieHeaders) {
     return {};
 }
 
-void setSessionCookie(httplib::Response& response, const std::string& token, bool secure) {
-    response.set_header("Set-Cookie", kCookieName + ('=' + token) + kCookieAttributes + (secure ? kSecure : ""));
+void setSessionCookie(http::Answer& response, const std::string& token, bool secure) {
+    response.set("Set-Cookie", kCookieName + ('=' + token) + kCookieAttributes + (secure ? kSecure : ""));
 }
 
-void clearSessionCookie(httplib::Response& response, bool secure) {
-    response.set_header("Set-Cookie",
-                        kCookieName + std::string("=; Max-Age=0") + kCookieAttributes + (secure ? kSecure : ""));
+void clearSessionCookie(http::Answer& response, bool secure) {
+    response.set("Set-Cookie", kCookieName + std::string("=; Max-Age=0") + kCookieAttributes + (secure ? kSecure : ""));
 }
 
 }  // namespace cs2host::serve

@@ -29,7 +29,6 @@ namespace {
 constexpr std::chrono::seconds kIdle{15 * 60};
 constexpr const char* kIdleVariable = "CS2_SERVE_IDLE_SECONDS";
 constexpr long kLongestIdle = 24 * 60 * 60;
-constexpr std::chrono::milliseconds kLookForListening{5};
 // The server's threads share this many malloc arenas, not one each: what one request frees
 // then serves the next whichever thread takes it, so that the resident set does not grow
 // with every thread that has served a large request once.
@@ -49,10 +48,10 @@ std::chrono::seconds idleTime() {
     return std::chrono::seconds(seconds);
 }
 
-TlsFiles tlsFiles(const Request& request) {
+http::TlsFiles tlsFiles(const Request& request) {
     if (request.tlsCert.empty() != request.tlsKey.empty())
         throw HostError(Usage, "--tls-cert and --tls-key are given together or not at all");
-    return TlsFiles{request.tlsCert, request.tlsKey};
+    return http::TlsFiles{request.tlsCert, request.tlsKey};
 }
 
 // serve changes the store a controller keeps, and makes none: a mistyped --store would
@@ -73,7 +72,7 @@ void requirePassword(const Request& request, const std::string& file) {
 // How serve is to run, as the request and the environment say.
 struct Setup {
     ListenAddress address;
-    TlsFiles tls;
+    http::TlsFiles tls;
     std::string passwordFile;
     std::chrono::seconds idle;
 };
@@ -88,14 +87,6 @@ Setup setupOf(const Request& request) {
                                    "(--tls-cert FILE --tls-key FILE), so that no password crosses it in the clear");
     requirePassword(request, setup.passwordFile);
     return setup;
-}
-
-// Stops the server once it listens; a stop before it does would be lost.
-void stopServer(WebServer& server, const std::atomic<bool>& ended) {
-    while (!ended.load()) {
-        if (server.server().is_running()) return server.stop();
-        std::this_thread::sleep_for(kLookForListening);
-    }
 }
 
 // Until the server has ended: hands the page's data to the open pages whenever the store may
@@ -127,7 +118,7 @@ void watchStore(StoreWatch& watch, SettingsService& settings, LiveEvents& events
         }
         if (wake == StoreWatch::Wake::OutputClosed) sayOnStandardError("standard output was closed\n");
         events.close();
-        return stopServer(server, ended);
+        return server.stop();
     }
 }
 
@@ -159,7 +150,8 @@ ExitCode serveSettings(Session& session, StagingStore& staging) {
                     << "other loopback address at that port: the page is served at the address given alone\n";
     const HttpPolicy policy(hostNames(setup.address, port, server.localhostIsOurs()), !setup.tls.certificate.empty());
     PageApi api(policy, settings, events, sessions, setup.passwordFile);
-    api.install(server.server());
+    http::Site site;
+    api.install(site);
     session.out << "serving the settings page of " << quoted(request.store) << " at " << policy.url() << std::endl;
     // A program that starts serve learns from this line where the page is.
     if (const int error = StandardOutput::errorOf(session.out))
@@ -167,7 +159,7 @@ ExitCode serveSettings(Session& session, StagingStore& staging) {
     session.err << kMessagePrefix << "serving at " << policy.url() << "; Ctrl-C stops\n";
     std::atomic<bool> ended{false};
     std::thread watcher([&] { watchStore(watch, settings, events, server, ended); });
-    server.run();
+    server.run(site);
     ended.store(true);
     watcher.join();
     session.err << kMessagePrefix << "stopped serving\n";

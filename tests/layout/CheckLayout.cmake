@@ -1,9 +1,12 @@
 # The layout of every C++ file of the repository: formatted as .clang-format says (tables laid
-# out by hand are marked "// clang-format off"), and every quoted include named by its path
-# from the including file's own folder or from an include root, never by a bare name that
-# only an include path of some target finds.
+# out by hand are marked "// clang-format off"), every quoted include named by its path from
+# the including file's own folder or from an include root, never by a bare name that only an
+# include path of some target finds, and no inside of a library included from outside it: the
+# transport's src/ (host/serve/http/src/) only from host/serve/http/.
 # Needs SOURCE_DIR and CLANG_FORMAT.
 set(roots ${SOURCE_DIR} ${SOURCE_DIR}/platform ${SOURCE_DIR}/interfaces ${SOURCE_DIR}/proglibs ${SOURCE_DIR}/tests)
+# Each library whose inside (FOLDER/src/) only its own folder includes.
+set(closed_libraries host/serve/http)
 
 file(GLOB_RECURSE candidates RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.c)
 set(files)
@@ -36,6 +39,15 @@ foreach(file IN LISTS files)
     foreach(root IN ITEMS ${folder} ${roots})
       if(EXISTS ${root}/${included})
         set(found ON)
+        get_filename_component(resolved ${root}/${included} ABSOLUTE)
+        file(RELATIVE_PATH target ${SOURCE_DIR} ${resolved})
+        foreach(library IN LISTS closed_libraries)
+          string(FIND "${target}" "${library}/src/" inside)
+          string(FIND "${file}" "${library}/" own)
+          if(inside EQUAL 0 AND NOT own EQUAL 0)
+            list(APPEND faults "${file}: includes \"${included}\", the inside of ${library}, from outside it")
+          endif()
+        endforeach()
       endif()
     endforeach()
     if(NOT found)

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstddef>
 
-namespace cs2host::serve {
+namespace cs2host::serve::http {
 
 class HeldPlace {
 public:
@@ -33,4 +33,4 @@ private:
     bool mHeld = false;
 };
 
-}  // namespace cs2host::serve
+}  // namespace cs2host::serve::http

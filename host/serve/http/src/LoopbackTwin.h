@@ -1,10 +1,10 @@
 // The loopback address of the other family at the port the server listens at (::1 beside
 // 127.0.0.1, and the other way round), held bound and never listening, so that no other server
-// takes it: a browser's localhost reaches either address. Owned by the web server, made once
+// takes it: a browser's localhost reaches either address. Owned by the server, made once
 // it is bound.
 #pragma once
 
-namespace cs2host::serve {
+namespace cs2host::serve::http {
 
 class LoopbackTwin {
 public:
@@ -23,4 +23,4 @@ private:
     bool mOurs = false;
 };
 
-}  // namespace cs2host::serve
+}  // namespace cs2host::serve::http

@@ -1,4 +1,4 @@
-#include "host/serve/LoopbackTwin.h"
+#include "host/serve/http/src/LoopbackTwin.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-namespace cs2host::serve {
+namespace cs2host::serve::http {
 
 namespace {
 
@@ -62,4 +62,4 @@ LoopbackTwin::~LoopbackTwin() {
     if (mSocket >= 0) ::close(mSocket);
 }
 
-}  // namespace cs2host::serve
+}  // namespace cs2host::serve::http
