@@ -67,6 +67,8 @@ public:
     Change look();
     // What change means for the store at the path, as messages say it.
     std::string described(Change change) const;
+    // Whether the log at the path is still the one noted (only its index is another, say).
+    bool logAtItsPlace() const;
     const std::string& path() const noexcept { return mPath; }
 
 private:

@@ -3,6 +3,7 @@
 // cs2-host beside it: afterwards the store is intact and holds every write any of them was
 // told had been made, or the history shows it replaced; nothing is acknowledged into a file
 // that has no name.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -168,6 +170,79 @@ TEST_F(HostLongRunningWriter, KeepsEveryAcknowledgedWriteWhenTheLogAndItsIndexAr
         EXPECT_THAT(writer.refusals(), ::testing::IsEmpty());
         expectKept(writer, 0, setsAcknowledged);
         EXPECT_EQ(value(447), last);
+    }
+}
+
+// A process that holds the read lock every SQLite reader of the store holds on its file, as a
+// reader who may only read can, until it is destroyed.
+class FileReader {
+public:
+    explicit FileReader(const std::filesystem::path& store) {
+        int ready[2];
+        if (::pipe(ready) != 0) throw std::runtime_error("pipe");
+        mPid = ::fork();
+        if (mPid == 0) {
+            const int file = ::open(store.c_str(), O_RDONLY);
+            struct flock shared {};
+            shared.l_type = F_RDLCK;
+            shared.l_whence = SEEK_SET;
+            shared.l_start = 0x40000000 + 2;
+            shared.l_len = 510;
+            const char held = file >= 0 && ::fcntl(file, F_SETLK, &shared) == 0 ? 'y' : 'n';
+            (void)!::write(ready[1], &held, 1);
+            ::pause();
+            ::_exit(0);
+        }
+        char held = 'n';
+        (void)!::read(ready[0], &held, 1);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        EXPECT_EQ(held, 'y');
+    }
+    ~FileReader() {
+        ::kill(mPid, SIGKILL);
+        ::waitpid(mPid, nullptr, 0);
+    }
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+private:
+    pid_t mPid = -1;
+};
+
+TEST_F(HostLongRunningWriter, FollowsItsLogOrIndexMovedAwayAndBackAndALogRemovedBesideAReader) {
+    const std::string away = (directory() / "away").string();
+    const auto moveAway = [&](const char* suffix) { std::filesystem::rename(store().string() + suffix, away); };
+    const auto moveBack = [&](const char* suffix) { std::filesystem::rename(away, store().string() + suffix); };
+    struct Move {
+        const char* name;
+        std::function<void()> first;
+        std::function<void()> then;  // once the writer followed the first
+    };
+    std::unique_ptr<FileReader> reader;
+    const Move moves[] = {
+        {"log away and back", [&] { moveAway("-wal"); }, [&] { moveBack("-wal"); }},
+        {"index away and back", [&] { moveAway("-shm"); }, [&] { moveBack("-shm"); }},
+        {"log removed beside a reader",
+         [&] {
+             reader = std::make_unique<FileReader>(store());
+             std::filesystem::remove(store().string() + "-wal");
+         },
+         [&] { reader.reset(); }},
+    };
+    for (const Move& move : moves) {
+        SCOPED_TRACE(move.name);
+        makeStore();
+        Writer writer(store());
+        writer.awaitAcknowledged(20);
+        move.first();
+        writer.awaitAcknowledged(writer.acknowledgedCount() + 10);
+        move.then();
+        writer.awaitAcknowledged(writer.acknowledgedCount() + 10);
+        writer.stop();
+        EXPECT_THAT(writer.refusals(), ::testing::IsEmpty());
+        expectKept(writer, 0, {});
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(store().string() + suffix);
     }
 }
 

@@ -102,13 +102,19 @@ std::optional<pid_t> otherHolder(const std::string& real) {
     return held.l_pid;
 }
 
-std::optional<pid_t> holderOfAnotherFilesLog(const std::string& real) {
+std::optional<pid_t> indexHolder(const std::string& real) {
     // Every connection to a store kept with a log holds this lock of the index while it is
     // open, and the file's shared lock from before it takes it until after it gives it up.
     constexpr off_t kIndexInUse = 128;
     const int index = keptfiles::readable(real + kIndexSuffix);
     flock held{};
-    if (index < 0 || !heldByOther(index, kIndexInUse, 1, held) || otherHolder(real)) return std::nullopt;
+    if (index < 0 || !heldByOther(index, kIndexInUse, 1, held)) return std::nullopt;
+    return held.l_pid;
+}
+
+std::optional<pid_t> holderOfAnotherFilesLog(const std::string& real) {
+    const auto holder = indexHolder(real);
+    if (!holder || otherHolder(real)) return std::nullopt;
     // A program that only holds the index's locks is waited for as any holder of a lock is;
     // one that has the log open, and another file than this one, keeps another store.
     const auto log = FileIdentity::of(real + kLogSuffix);
@@ -117,13 +123,13 @@ std::optional<pid_t> holderOfAnotherFilesLog(const std::string& real) {
     bool hasFile = false;
     std::error_code unreadable;
     for (const auto& entry :
-         std::filesystem::directory_iterator(kProcesses + std::to_string(held.l_pid) + "/fd", unreadable)) {
+         std::filesystem::directory_iterator(kProcesses + std::to_string(*holder) + "/fd", unreadable)) {
         const auto opened = FileIdentity::of(entry.path().string());
         hasLog = hasLog || (opened && log && opened->sameFileAs(*log));
         hasFile = hasFile || (opened && file && opened->sameFileAs(*file));
     }
     if (!hasLog || hasFile) return std::nullopt;
-    return held.l_pid;
+    return holder;
 }
 
 LostLog awaitLostLog(const std::string& real) {

@@ -25,6 +25,10 @@ std::string processNamed(pid_t pid);
 // that every connection to a store kept with a log holds while it is open; none where none has.
 std::optional<pid_t> otherHolder(const std::string& real);
 
+// Another process that has the log's index beside the store file at real open; none where
+// none has.
+std::optional<pid_t> indexHolder(const std::string& real);
+
 // Another process that has the log's index beside the store file at real open while no other
 // process has the file itself open: it keeps a store whose file was replaced, and the log and
 // index beside the file now are that store's, not this file's. None otherwise.

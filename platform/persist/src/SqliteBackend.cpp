@@ -1,5 +1,8 @@
 #include "persist/src/SqliteBackend.h"
 
+#include <filesystem>
+
+#include "persist/src/LockHolder.h"
 #include "persist/src/SqliteFileCheck.h"
 
 namespace kez::ctlrsvc::persistlib {
@@ -14,6 +17,8 @@ constexpr const char* kOtherKeys =
     " and the store now there keeps the settings under other keys; nothing was written. Restart this program";
 
 constexpr NodeKey kNoNode = 0;
+// A log no longer than its header holds no frame.
+constexpr std::uintmax_t kLogHeaderBytes = 32;
 
 constexpr const char* kNoTransaction = " has no transaction open to commit: opening it anew failed";
 
@@ -42,25 +47,38 @@ void SqliteBackend::openAnew(StoreFiles::Change change) {
     using Change = StoreFiles::Change;
     if (change == Change::StoreRemoved || (change == Change::SecondName && mAccess == StoreAccess::Writing))
         throw StoreFilesChanged(mFiles.described(change) + kNothingWritten);
+    bool folded = false;
     if (mSession && mSession->writes()) {
         // This program's acknowledged writes may still be in its log only. Where no other log
         // took the place of that one, they are folded into the file it opened, which nobody
         // else has written through another log; where one did, they can be left only if the
-        // file holds them already.
-        if (change != Change::LogReplaced)
+        // file holds them already, or folded where that log holds nothing and no other
+        // program has the index (its log moved back over the one made since, say). Where only
+        // the index is another, the log at its place holds them, as it does for everyone.
+        if (change != Change::LogReplaced || (!mFiles.logAtItsPlace() && logTakenByNone())) {
             mSession->foldLogWhole();
-        else if (!mSession->logFolded())
+            folded = true;
+        } else if (!mFiles.logAtItsPlace() && !mSession->logFolded()) {
             throw StoreFilesChanged(mFiles.described(change) + kUnfoldedWrites);
+        }
     }
     // Closed first: SQLite shares one index among the connections of a process to a file, and
     // a new one would go on with the index that has no name.
     mSession.reset();
     StoreFiles found(mPath);
-    mSession = std::make_unique<SqliteSession>(mPath, mAccess);
+    mSession = std::make_unique<SqliteSession>(mPath, mAccess, folded);
     mFiles = mAccess == StoreAccess::Writing ? StoreFiles(mPath) : std::move(found);
     for (const auto& [key, place] : mChildren)
         if (mSession->child(place.first, place.second) != key)
             throw StoreFilesChanged(mFiles.described(change) + kOtherKeys);
+}
+
+bool SqliteBackend::logTakenByNone() const {
+    // SQLite keeps the log and index beside the file a link leads to.
+    std::error_code unknown;
+    const std::string real = std::filesystem::canonical(mPath, unknown).string();
+    const auto size = std::filesystem::file_size(real + kLogSuffix, unknown);
+    return !unknown && size <= kLogHeaderBytes && !indexHolder(real);
 }
 
 void SqliteBackend::openForWriting() {

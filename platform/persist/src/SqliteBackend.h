@@ -65,6 +65,9 @@ private:
     // Opens the store anew after change, or raises StoreFilesChanged where that would lose or
     // mix writes. Call under mMutex, outside a transaction.
     void openAnew(StoreFiles::Change change);
+    // Whether the log at the store's path holds no frame and no other program has the index
+    // beside it open: nobody has written through it.
+    bool logTakenByNone() const;
 
     std::mutex mMutex;
     const std::string mPath;

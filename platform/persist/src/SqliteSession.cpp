@@ -138,11 +138,11 @@ std::unique_ptr<SqliteConnection> SqliteSession::checkedReader(const std::string
     }
 }
 
-SqliteSession::Opened SqliteSession::open(const std::string& path, StoreAccess access) {
+SqliteSession::Opened SqliteSession::open(const std::string& path, StoreAccess access, bool afterFold) {
     constexpr int kLooks = 5;
     for (int look = 1;; ++look) {
         try {
-            return openAsFound(path, access);
+            return openAsFound(path, access, afterFold);
         } catch (const StoreChanged&) {
             if (look == kLooks) throw;
         } catch (const StoreNeedsRollback&) {
@@ -152,7 +152,7 @@ SqliteSession::Opened SqliteSession::open(const std::string& path, StoreAccess a
     }
 }
 
-SqliteSession::Opened SqliteSession::openAsFound(const std::string& path, StoreAccess access) {
+SqliteSession::Opened SqliteSession::openAsFound(const std::string& path, StoreAccess access, bool afterFold) {
     const StoreFile file = inspectStoreFile(path);
     // Each name of a file has a journal and a log of its own: a write through one name cannot
     // see a write cut short through another, and would be rolled back by its journal later;
@@ -168,7 +168,7 @@ SqliteSession::Opened SqliteSession::openAsFound(const std::string& path, StoreA
     // last writes there only, and folds them in the next time it uses the store: a log made now
     // would take writes that its fold then overwrites.
     // A program making the store holds it open a moment before its log is there.
-    if (access == StoreAccess::Writing && file.logged) {
+    if (access == StoreAccess::Writing && file.logged && !afterFold) {
         const LostLog lost = awaitLostLog(file.real);
         if (lost.holder)
             throw StoreError(storeNamed(path) + kLogLostElsewhere + processNamed(*lost.holder) + kLogLostAdvice);
@@ -188,9 +188,9 @@ SqliteSession::Opened SqliteSession::openAsFound(const std::string& path, StoreA
     return Opened{nullptr, checkedReader(path, file)};
 }
 
-SqliteSession::SqliteSession(const std::string& path, StoreAccess access)
+SqliteSession::SqliteSession(const std::string& path, StoreAccess access, bool afterFold)
     : mNewFile(path),
-      mOpened(open(path, access)),
+      mOpened(open(path, access, afterFold)),
       mConnection(*mOpened.connection),
       mWriting(access == StoreAccess::Writing),
       // A writer looks again at what it opened: another program may have put a file there since.
@@ -311,7 +311,10 @@ void SqliteSession::foldLogWhole() {
     if (!mWriting) return;
     const int code =
         sqlite3_wal_checkpoint_v2(mConnection.handle(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    if (code != SQLITE_OK) throw StoreFilesChanged(storeNamed(path()) + kLogNotFolded + sqlite3_errstr(code) + ")");
+    if (code == SQLITE_OK) return;
+    const std::string holder = findLockHolder(mConnection.handle());
+    throw StoreFilesChanged(storeNamed(path()) + kLogNotFolded + sqlite3_errstr(code) + ")" +
+                            (holder.empty() ? std::string() : ": " + holder));
 }
 
 bool SqliteSession::logFolded() { return walindex::holdsNothingUnfolded(mConnection.handle()); }

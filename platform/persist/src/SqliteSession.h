@@ -37,7 +37,9 @@ public:
     // that is not an intact store of this schema is refused with StoreError and left
     // exactly as it was, with nothing new beside it. A path is a file name, never a URI.
     // Reading a store that lacks the settings node shows every attribute as absent.
-    explicit SqliteSession(const std::string& path, StoreAccess access = StoreAccess::Writing);
+    // afterFold: this program has just put all of a log that lost its names into the file, so that
+    // no program has writes in it any longer that a new log would have to wait for.
+    explicit SqliteSession(const std::string& path, StoreAccess access = StoreAccess::Writing, bool afterFold = false);
 
     // Whether opening made a new store.
     bool created() const noexcept { return mCreated; }
@@ -84,8 +86,8 @@ private:
         std::unique_ptr<SqliteConnection> connection;
     };
     // Looks again (a few times) where what lies beside the file changed while it was examined.
-    static Opened open(const std::string& path, StoreAccess access);
-    static Opened openAsFound(const std::string& path, StoreAccess access);
+    static Opened open(const std::string& path, StoreAccess access, bool afterFold);
+    static Opened openAsFound(const std::string& path, StoreAccess access, bool afterFold);
     static Opened openPending(const StoreFile& file, const std::string& path, StoreAccess access);
     static Opened openFile(const std::string& path, StoreFileState state);
     static std::unique_ptr<SqliteConnection> checkedReader(const std::string& path, const StoreFile& found);

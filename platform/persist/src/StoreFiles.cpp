@@ -154,6 +154,8 @@ StoreFiles::Change StoreFiles::lookAtFiles() const {
     return log == Change::None ? index : log;
 }
 
+bool StoreFiles::logAtItsPlace() const { return mLog.identity && mLog.identity->isAt(mLog.path); }
+
 std::string StoreFiles::described(Change change) const {
     return storeNamed(mPath) + ' ' + kDescribed[static_cast<int>(change)];
 }
