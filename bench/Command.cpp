@@ -1,6 +1,7 @@
 #include "Command.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,7 +37,7 @@ bool exitedWell(pid_t child) {
 
 }  // namespace
 
-Command::Command(std::vector<std::string> words) : mWords(std::move(words)) {
+Command::Command(std::vector<std::string> words, std::optional<RunAs> as) : mWords(std::move(words)), mAs(as) {
     for (std::string& word : mWords) mArguments.push_back(word.data());
     mArguments.push_back(nullptr);
 }
@@ -62,7 +63,19 @@ bool Command::run(std::string& output) const {
     return exitedWell(child);
 }
 
+int Command::startAs(const RunAs& as, int descriptor) const {
+    const pid_t child = fork();
+    if (child != 0) return child;
+    const int nowhere = open(kNowhere, O_WRONLY);
+    const bool ready = dup2(descriptor, STDOUT_FILENO) >= 0 && nowhere >= 0 && dup2(nowhere, STDERR_FILENO) >= 0 &&
+                       setgroups(0, nullptr) == 0 && setresgid(as.gid, as.gid, as.gid) == 0 &&
+                       setresuid(as.uid, as.uid, as.uid) == 0;
+    if (ready) execvp(mArguments[0], mArguments.data());
+    _exit(127);
+}
+
 int Command::start(int descriptor) const {
+    if (mAs) return startAs(*mAs, descriptor);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, descriptor, STDOUT_FILENO);
