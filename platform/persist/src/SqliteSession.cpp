@@ -306,7 +306,7 @@ void SqliteSession::writeAttribute(NodeKey node, std::int32_t id, const char* ki
 SqliteHistory& SqliteSession::history() {
     if (mHistory) return *mHistory;
     const std::int64_t version = marks().schemaVersion;
-    if (version != sqliteschema::kVersion)
+    if (version < SqliteHistory::kFirstVersion)
         throw StoreError(storeNamed(path()) + " keeps no history: it " + sqliteschema::otherVersion(version));
     mHistory = std::make_unique<SqliteHistory>(mConnection);
     return *mHistory;
@@ -343,8 +343,10 @@ void SqliteSession::endGuard(bool confirm) {
 
 std::vector<Change> SqliteSession::readHistory(const HistoryQuery& query) {
     return guarded([&] {
-        if (!mHistory && marks().schemaVersion < sqliteschema::kVersion) return std::vector<Change>{};
-        return history().read(query);
+        // Another program may have changed the store over since the last read.
+        const std::int64_t version = marks().schemaVersion;
+        if (version < SqliteHistory::kFirstVersion) return std::vector<Change>{};
+        return history().read(query, version);
     });
 }
 

@@ -46,9 +46,9 @@ public:
     // it (opening only checks what lookups need); reads the whole file.
     void checkWhole();
     const std::string& path() const noexcept { return mConnection.path(); }
-    // The recorded changes that match query; none for a store of an older schema.
+    // The recorded changes that match query; none for a store of a schema before version 3.
     std::vector<Change> readHistory(const HistoryQuery& query);
-    // The attribute's value as stored, whole; StoreError for a store of an older schema.
+    // The attribute's value as stored, whole; StoreError for a store of a schema before version 3.
     RecordedValue readStored(NodeKey node, std::int32_t id);
 
     static NodeKey rootKey();
