@@ -19,8 +19,10 @@ struct RunAs {
 class Command {
 public:
     // words[0] is the program: a path, or a bare name looked up in PATH; it runs as this
-    // process's user, or as another one.
-    explicit Command(std::vector<std::string> words, std::optional<RunAs> as = std::nullopt);
+    // process's user, or as another one, in this process's environment as it is now with the
+    // variables of environment ("NAME=VALUE") added.
+    explicit Command(std::vector<std::string> words, std::optional<RunAs> as = std::nullopt,
+                     std::vector<std::string> environment = {});
     // The arguments point into the words.
     Command(const Command&) = delete;
     Command& operator=(const Command&) = delete;
@@ -42,6 +44,8 @@ private:
     std::vector<std::string> mWords;
     std::vector<char*> mArguments;
     std::optional<RunAs> mAs;
+    std::vector<std::string> mAdded;
+    std::vector<char*> mEnvironment;
 };
 
 }  // namespace cs2bench
