@@ -1,6 +1,7 @@
 #include "Command.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,9 +37,13 @@ bool exitedWell(pid_t child) {
 
 }  // namespace
 
-Command::Command(std::vector<std::string> words) : mWords(std::move(words)) {
+Command::Command(std::vector<std::string> words, std::optional<RunAs> as, std::vector<std::string> environment)
+    : mWords(std::move(words)), mAs(as), mAdded(std::move(environment)) {
     for (std::string& word : mWords) mArguments.push_back(word.data());
     mArguments.push_back(nullptr);
+    for (std::string& variable : mAdded) mEnvironment.push_back(variable.data());
+    for (char** variable = environ; *variable != nullptr; ++variable) mEnvironment.push_back(*variable);
+    mEnvironment.push_back(nullptr);
 }
 
 bool Command::run() const {
@@ -62,13 +67,25 @@ bool Command::run(std::string& output) const {
     return exitedWell(child);
 }
 
+int Command::startAs(const RunAs& as, int descriptor) const {
+    const pid_t child = fork();
+    if (child != 0) return child;
+    const int nowhere = open(kNowhere, O_WRONLY);
+    const bool ready = dup2(descriptor, STDOUT_FILENO) >= 0 && nowhere >= 0 && dup2(nowhere, STDERR_FILENO) >= 0 &&
+                       setgroups(0, nullptr) == 0 && setresgid(as.gid, as.gid, as.gid) == 0 &&
+                       setresuid(as.uid, as.uid, as.uid) == 0;
+    if (ready) execvpe(mArguments[0], mArguments.data(), mEnvironment.data());
+    _exit(127);
+}
+
 int Command::start(int descriptor) const {
+    if (mAs) return startAs(*mAs, descriptor);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, descriptor, STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, kNowhere, O_WRONLY, 0);
     pid_t child = -1;
-    const int spawned = posix_spawnp(&child, mArguments[0], &actions, nullptr, mArguments.data(), environ);
+    const int spawned = posix_spawnp(&child, mArguments[0], &actions, nullptr, mArguments.data(), mEnvironment.data());
     posix_spawn_file_actions_destroy(&actions);
     return spawned == 0 ? child : -1;
 }

@@ -31,6 +31,9 @@ void registerDurableSetBenchmarks(BenchSession& session, const std::string& path
 // a program that makes the same write and nothing else, the get on a store holding a 1 MiB
 // text against the same on a store of short texts.
 void registerStoreProcessBenchmarks();
+// cs2-host get on a store of some 150 MB against the same on a small store, whole processes:
+// as owner and as a reader who may not write, with the log and index beside it and without.
+void registerLargeStoreBenchmarks();
 // The settings page (cs2-host serve) on loopback: GETs of its data from 8 connections against
 // the same library's hello handler, a save of 7 settings against the same 7 written through
 // session's plug-in in one transaction, its resident set after 10,000 requests.

@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
         runGroup(reporter, [&store] {
             cs2bench::registerHostBenchmarks(store.path());
             cs2bench::registerStoreProcessBenchmarks();
+            cs2bench::registerLargeStoreBenchmarks();
             cs2bench::registerHistoryBenchmarks();
         });
     }

@@ -172,6 +172,36 @@ TEST_F(HostHistory, EachChangingCommandRecordsItselfAndAnImportItsFileAsGiven) {
     EXPECT_EQ(newestJson()["command"], "import -");
 }
 
+// Long texts, which the history keeps once, show whole before and after wherever a command
+// shows or takes back a change: history, undo, restore and restore-backup (whose history,
+// the backup's, takes the place of the change it was made before).
+TEST_F(HostHistory, ShowsAndTakesBackLongTextsWholeThroughEveryCommand) {
+    const std::string a(3000, 'a');
+    const std::string b(3000, 'b');
+    const std::string c(3000, 'c');
+    makeStore();
+    run({"set", "text446=" + a});
+    run({"set", "text446=" + b});
+    const std::string backup = (directory() / "backup.db").string();
+    run({"backup", backup});
+    run({"set", "text446=" + c});
+    run({"restore-backup", backup});
+    run({"undo"});
+    run({"restore", "--to", "1"});
+    const std::pair<std::string, std::string> expected[] = {
+        {c, a}, {b, c}, {c, b}, {a, b}, {"", a},
+    };
+    const std::vector<std::string> lines = historyLines({"--json"});
+    ASSERT_EQ(lines.size(), std::size(expected));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const json change = json::parse(lines[i]);
+        EXPECT_EQ(change["before"]["value"], expected[i].first) << change["id"] << ' ' << change["command"];
+        EXPECT_EQ(change["after"]["value"], expected[i].second) << change["id"] << ' ' << change["command"];
+    }
+    EXPECT_EQ(host({"get", "text446", "--value"}).out, a + "\n");
+    EXPECT_EQ(host({"check"}).exitCode, 0);
+}
+
 // A file name may hold any byte but '/': one with a line break and an escape sequence is
 // shown quoted and escaped, on the change's one line, and given as it is in JSON.
 TEST_F(HostHistory, ShowsACommandThatHoldsControlCharactersEscapedOnItsOneLine) {
@@ -249,7 +279,7 @@ TEST_F(HostHistory, ShowsAHistoryOfManyPagesWholeEachChangeOnce) {
                         std::to_string(kChanges) +
                         ") INSERT INTO history SELECT n.i, at_ms, program, pid, uid, user, command, node, "
                         "CASE n.i % 2 WHEN 0 THEN id ELSE 447 END, old_kind, old_text, old_number, old_type_code, "
-                        "new_kind, new_text, new_number, new_type_code FROM n, history WHERE seq = 1");
+                        "new_kind, new_text, new_number, new_type_code, old_from FROM n, history WHERE seq = 1");
     std::vector<std::int64_t> newestFirst;
     for (std::int64_t id = kChanges; id >= 1; --id) newestFirst.push_back(id);
     EXPECT_EQ(shownIds({}), newestFirst);

@@ -425,6 +425,31 @@ TEST_F(HostSafety, AWriteLeftInTheLogByAnotherProgramIsReadWithoutChangingAnyFil
     EXPECT_THAT(host({"get", "446"}).out, HasSubstr("\"logged\""));
 }
 
+// A store whose log and index went with its last connection (or that was copied alone) is
+// read in place, by the owner and by a user who may only read: no private copy (there is no
+// temporary directory to make one in) and no file made or changed beside it.
+TEST_F(HostSafety, AStoreWithoutItsLogAndIndexIsReadInPlaceByEveryReaderWithNothingMade) {
+    ASSERT_EQ(host({"set", "text446=in the file"}).exitCode, 0);
+    runSql(store(), "SELECT count(*) FROM attributes");
+    ASSERT_EQ(filesIn(directory()), std::vector<std::string>{"settings.db"});
+    const std::string before = bytesOf(store());
+    const std::string noTemporary = (directory() / "no such directory").string();
+    std::vector<HostOptions> readers{{{}, {}, {}, false, noTemporary}};
+    if (geteuid() == 0) {
+        fs::permissions(directory(), fs::perms::all);
+        readers.push_back({{}, {}, {}, true, noTemporary});
+    }
+    for (const HostOptions& reader : readers) {
+        const HostResult read = host({"get", "446"}, reader);
+        EXPECT_EQ(read.exitCode, 0) << read.err;
+        EXPECT_THAT(read.out, HasSubstr("\"in the file\""));
+        EXPECT_THAT(host({"history"}, reader).out, HasSubstr("in the file"));
+        EXPECT_EQ(host({"check"}, reader).exitCode, 0);
+    }
+    EXPECT_EQ(filesIn(directory()), std::vector<std::string>{"settings.db"});
+    EXPECT_EQ(bytesOf(store()), before);
+}
+
 TEST_F(HostSafety, AWriteCutShortIsReadAsBeforeItByAReaderWhoMayNotWriteAndRolledBackByTheOwner) {
     ASSERT_NO_FATAL_FAILURE(leaveAWriteCutShort());
     const std::string before = bytesOf(store());

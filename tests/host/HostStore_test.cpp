@@ -39,7 +39,7 @@ TEST_F(HostStore, KeepsEachRecordWholeInTheFileWithItsLogBesideIt) {
               "381|record|COLORMODE_MONOCHROME|1|99\n446|text|sRGB|NULL|NULL\n"
               "449|record|INTENT_SATURATION|4|94\n485|flag|NULL|1|NULL\n");
     EXPECT_EQ(runSql(store(), "PRAGMA journal_mode"), "wal\n");
-    EXPECT_EQ(runSql(store(), "PRAGMA user_version"), "3\n");
+    EXPECT_EQ(runSql(store(), "PRAGMA user_version"), "4\n");
 }
 
 // A store the first schema's program wrote (with a rollback journal, its key as the table):
@@ -54,8 +54,10 @@ TEST_F(HostStore, AStoreOfTheFirstSchemaIsReadAsItIsAndChangedOverByItsFirstWrit
     EXPECT_EQ(contentsOf(directory()), before);
     const HostResult set = host({"set", "flag485=off"});
     ASSERT_EQ(set.exitCode, 0) << set.err;
-    EXPECT_EQ(runSql(store(), "PRAGMA user_version"), "3\n");
-    EXPECT_EQ(runSql(store(), "SELECT count(*) FROM sqlite_schema WHERE sql LIKE '%WITHOUT ROWID%'"), "0\n");
+    EXPECT_EQ(runSql(store(), "PRAGMA user_version"), "4\n");
+    EXPECT_EQ(
+        runSql(store(), "SELECT count(*) FROM sqlite_schema WHERE name = 'attributes' AND sql LIKE '%WITHOUT ROWID%'"),
+        "0\n");
     EXPECT_EQ(runSql(store(), "SELECT command, id, old_number, new_number FROM history"), "set|485|1|0\n");
     nlohmann::json changed = nlohmann::json::parse(settings);
     changed["settings"]["flag485"] = false;
@@ -72,12 +74,43 @@ TEST_F(HostStore, AStoreOfThePreviousSchemaIsChangedOverInPlaceByItsFirstWrite) 
     const std::string settings = exported();
     const HostResult set = host({"set", "text447=Gray"});
     ASSERT_EQ(set.exitCode, 0) << set.err;
-    EXPECT_EQ(runSql(store(), "PRAGMA user_version"), "3\n");
+    EXPECT_EQ(runSql(store(), "PRAGMA user_version"), "4\n");
     EXPECT_EQ(runSql(store(), "SELECT command, id, old_kind, old_text, new_kind, new_text FROM history"),
               "set|447|text||text|Gray\n");
     nlohmann::json changed = nlohmann::json::parse(settings);
     changed["settings"]["text447"] = "Gray";
     EXPECT_EQ(nlohmann::json::parse(exported()), changed);
+    EXPECT_EQ(host({"check"}).exitCode, 0);
+}
+
+// A store of schema version 3, which kept each old value whole: its history read as it is,
+// and the same after the first write changed it over, each long old value that the change
+// before it holds then kept there alone; where that cannot be written, left byte for byte.
+TEST_F(HostStore, AStoreOfVersion3ShowsTheSameHistoryChangedOverWithEachLongTextKeptOnce) {
+    std::filesystem::copy_file("fuzz/corpus/store_file/store-of-version-3", store());
+    ASSERT_EQ(runSql(store(), "PRAGMA user_version"), "3\n");
+    const HostResult before = host({"history", "--json"});
+    ASSERT_EQ(before.exitCode, 0) << before.err;
+    ASSERT_THAT(before.out, HasSubstr(std::string(3000, 'a')));
+    const auto files = contentsOf(directory());
+    cs2hosttest::HostOptions limited;
+    limited.fileSizeLimit = std::filesystem::file_size(store());
+    const HostResult refused = host({"set", "flag485=off"}, limited);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_THAT(refused.err, HasSubstr("could not be changed over to schema version 4"));
+    EXPECT_EQ(contentsOf(directory()), files);
+    const std::string keptBefore =
+        runSql(store(), "SELECT sum(coalesce(length(old_text), 0) + coalesce(length(new_text), 0)) FROM history");
+    ASSERT_EQ(host({"set", "flag485=off"}).exitCode, 0);
+    EXPECT_EQ(runSql(store(), "PRAGMA user_version"), "4\n");
+    const HostResult after = host({"history", "--json"});
+    EXPECT_EQ(after.out.substr(after.out.find('\n') + 1), before.out) << "the history before the write changed";
+    const std::string keptAfter =
+        runSql(store(),
+               "SELECT sum(coalesce(length(old_text), 0) + coalesce(length(new_text), 0)) FROM history "
+               "WHERE command != 'set' OR id != 485 OR seq < 9");
+    EXPECT_EQ(std::stoll(keptBefore) - std::stoll(keptAfter), 3000 + 3000 + 2000)
+        << "the old values the changes before them hold are still kept twice";
     EXPECT_EQ(host({"check"}).exitCode, 0);
 }
 
@@ -90,7 +123,7 @@ TEST_F(HostStore, AChangeOverThatCannotBeWrittenLeavesTheStoreByteForByte) {
     limited.fileSizeLimit = std::filesystem::file_size(store());
     const HostResult set = host({"set", "text447=Gray"}, limited);
     EXPECT_EQ(set.exitCode, 1);
-    EXPECT_THAT(set.err, HasSubstr("could not be changed over to schema version 3"));
+    EXPECT_THAT(set.err, HasSubstr("could not be changed over to schema version 4"));
     EXPECT_EQ(contentsOf(directory()), before);
     ASSERT_EQ(host({"set", "text447=Gray"}).exitCode, 0) << "without the limit the same write goes through";
 }
@@ -298,7 +331,7 @@ void makeStore(const HostFixture& fixture, const std::filesystem::path&) {
 
 void writeLaterSchema(const HostFixture& fixture, const std::filesystem::path& path) {
     makeStore(fixture, path);
-    runSql(path, "PRAGMA user_version = 4");
+    runSql(path, "PRAGMA user_version = 5");
 }
 
 // Overwrites the header of the b-tree page that holds the attributes.
@@ -327,7 +360,7 @@ void runSqlKeepingLog(const std::filesystem::path& path, const std::string& sql)
 
 void writeLaterSchemaInItsLog(const HostFixture& fixture, const std::filesystem::path& path) {
     makeStore(fixture, path);
-    runSqlKeepingLog(path, "PRAGMA user_version = 4");
+    runSqlKeepingLog(path, "PRAGMA user_version = 5");
     ASSERT_TRUE(std::filesystem::exists(path.string() + "-wal"));
 }
 
@@ -481,9 +514,9 @@ const RefusedFile kRefusedFiles[] = {
     {"DatabaseOfAnotherProgram", &writeOtherDatabase, "is an SQLite database of another program"},
     {"DatabaseOfAnotherProgramWithPendingJournal", &writeOtherDatabaseWithPendingJournal,
      "is an SQLite database of another program"},
-    {"StoreOfALaterSchema", &writeLaterSchema, "has schema version 4; this program reads versions 1 to 3"},
+    {"StoreOfALaterSchema", &writeLaterSchema, "has schema version 5; this program reads versions 1 to 4"},
     {"StoreOfALaterSchemaInItsLog", &writeLaterSchemaInItsLog,
-     "has schema version 4; this program reads versions 1 to 3"},
+     "has schema version 5; this program reads versions 1 to 4"},
     {"DamagedStore", &damage, "is damaged"},
     {"StoreWithATrigger", &addTrigger, kForeignSchema},
     {"StoreWhoseJournalRestoresATrigger", &writeStoreWhoseJournalRestoresATrigger, kForeignSchema},

@@ -58,6 +58,20 @@ protected:
         sqlite3_close(database);
     }
 
+    // The first column of the first row of sql, run on a connection of its own, as a number.
+    std::int64_t numberOf(const std::string& sql) const {
+        sqlite3* database = nullptr;
+        sqlite3_stmt* statement = nullptr;
+        std::int64_t number = -1;
+        if (sqlite3_open(mPath.c_str(), &database) == SQLITE_OK &&
+            sqlite3_prepare_v2(database, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            number = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+        sqlite3_close(database);
+        return number;
+    }
+
     const cs2test::ScratchDirectory mDirectory;
     const std::string mPath = mDirectory.file("settings.db");
     const std::shared_ptr<StoreBackend> mStore = openSqliteStore(mPath).backend;
@@ -151,6 +165,59 @@ TEST_F(StoreHistory, KeepsWhicheverOfItsBoundsKeepsMore) {
     ASSERT_EQ(kept.size(), 65u);
     EXPECT_EQ(kept.front().after, text("64"));
     EXPECT_EQ(kept.back().id, 128) << "ids go on from where the pruned ones left off";
+}
+
+// Texts longer than the history keeps twice.
+const std::string kLongA(2000, 'a');
+const std::string kLongB(2000, 'b');
+const std::string kLongC(2000, 'c');
+
+// A long text that a change writes is kept once in the history: as that change's new value,
+// which the next change of the attribute names as its old one. A value put there by other
+// hands, which no change holds, is kept whole.
+TEST_F(StoreHistory, KeepsALongTextOnceForTheChangeThatWroteItAndTheNextOne) {
+    mStore->setString(mNode, kText, kLongA);
+    mStore->setString(mNode, kText, kLongB);
+    mStore->setString(mNode, kOtherText, kLongB);
+    mStore->setString(mNode, kText, "short");
+    mStore->setString(mNode, kText, kLongA);
+    runSql("UPDATE attributes SET text = '" + kLongC + "' WHERE id = " + std::to_string(kText));
+    mStore->setString(mNode, kText, kLongB);
+    const struct {
+        std::int32_t attribute;
+        std::string before, after;
+    } expected[] = {
+        {kText, "", kLongA},      {kText, kLongA, kLongB},  {kOtherText, "", kLongB},
+        {kText, kLongB, "short"}, {kText, "short", kLongA}, {kText, kLongC, kLongB},
+    };
+    const std::vector<Change> changes = oldestFirst();
+    ASSERT_EQ(changes.size(), std::size(expected));
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        EXPECT_EQ(changes[i].attribute, expected[i].attribute) << i;
+        EXPECT_EQ(changes[i].before, text(expected[i].before)) << i;
+        EXPECT_EQ(changes[i].after, text(expected[i].after)) << i;
+    }
+    // Each new value once, the old ones that no change held ("", "short", C) besides.
+    const std::int64_t kept = 5 * 2000 + 5 + 5 + 2000;
+    EXPECT_EQ(numberOf("SELECT sum(coalesce(length(old_text), 0) + coalesce(length(new_text), 0)) FROM history"), kept);
+    writeRecorded(*mStore, mNode, kText, changes.back().before);
+    EXPECT_EQ(history().front().before, text(kLongB)) << "taking a change back shows what it replaced";
+    EXPECT_EQ(history().front().after, text(kLongC));
+}
+
+// A change that holds the old value of a later one and is pruned leaves that later change a
+// copy of it.
+TEST_F(StoreHistory, APrunedChangeLeavesTheLongTextItHeldToTheChangeAfterIt) {
+    mStore->setString(mNode, kText, kLongA);
+    mStore->setString(mNode, kText, kLongB);
+    for (int number = 3; number <= 63; ++number) mStore->setString(mNode, kOtherText, std::to_string(number));
+    runSql("UPDATE history SET at_ms = at_ms - 400 * 86400000; UPDATE history_bounds SET changes = 63");
+    mStore->setString(mNode, kOtherText, "64");
+    const std::vector<Change> kept = oldestFirst();
+    ASSERT_EQ(kept.size(), 63u);
+    EXPECT_EQ(kept.front().id, 2);
+    EXPECT_EQ(kept.front().before, text(kLongA));
+    EXPECT_EQ(kept.front().after, text(kLongB));
 }
 
 TEST_F(StoreHistory, ANewStoreKeepsTheDefaultBounds) {

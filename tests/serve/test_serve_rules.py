@@ -423,7 +423,7 @@ class StoreAsFound(unittest.TestCase):
                 answer = server.signed(session, "POST", "/api/save", {"edits": [
                     {"name": "text447", "value": "Gray", "version": text447["version"]}]})
                 self.assertEqual(answer.status, 200, answer.text)
-                self.assertEqual(schema_version(server.store), 3)
+                self.assertEqual(schema_version(server.store), 4)
                 history = server.signed(session, "GET", "/api/history").json["changes"]
                 self.assertEqual([(change["name"], change["after"]["value"]) for change in history],
                                  [("text447", "Gray")])

@@ -38,9 +38,9 @@ public:
     // The connection itself, looked at as before a transaction, for backing up and restoring the
     // store whole; use it in one thread, while no other opening anew can replace it.
     SqliteConnection& connection();
-    // The recorded changes that match query; none for a store of an older schema.
+    // The recorded changes that match query; none for a store of a schema before version 3.
     std::vector<Change> readHistory(const HistoryQuery& query);
-    // The attribute's value as stored, whole; StoreError for a store of an older schema.
+    // The attribute's value as stored, whole; StoreError for a store of a schema before version 3.
     RecordedValue readStored(NodeKey node, std::int32_t id);
 
     NodeKey rootKey() override;

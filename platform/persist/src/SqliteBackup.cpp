@@ -30,6 +30,8 @@ void writeSqliteBackup(const std::string& storePath, const std::string& backupPa
         throw StoreError(storeNamed(backupPath) + " exists already: a backup is written to a new file");
     SqliteBackend store(storePath, StoreAccess::Reading);
     SqliteConnection copy(plainFileName(backupPath), SqliteConnection::Access::Creating, backupPath);
+    // One read of the store, as every read is guarded (a store read in place without locks).
+    store.beginReadTransaction();
     sqlite3_backup* backup = sqlite3_backup_init(copy.handle(), "main", store.connection().handle(), "main");
     if (backup == nullptr) copy.raise(sqlite3_extended_errcode(copy.handle()), "beginning the backup");
     const int copied =
@@ -37,6 +39,7 @@ void writeSqliteBackup(const std::string& storePath, const std::string& backupPa
     // The finish says what failed in a step, in the destination's own words.
     const int finished = sqlite3_backup_finish(backup);
     if (copied != SQLITE_DONE) copy.raise(finished != SQLITE_OK ? finished : copied, "copying the store");
+    store.commitTransaction();
     const std::string mode = copy.queryValue(kKeepWithJournal);
     if (mode != kJournalMode)
         throw StoreError(storeNamed(backupPath) + " cannot be kept with a rollback journal (journal mode stays " +

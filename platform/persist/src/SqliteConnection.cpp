@@ -63,21 +63,27 @@ bool isAccessFailure(int code) {
     return false;
 }
 
-constexpr int kOpenFlags[] = {SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, SQLITE_OPEN_READWRITE,
-                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE};
+constexpr int kOpenFlags[] = {SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                              SQLITE_OPEN_READWRITE, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE};
 
 // Bytes a URI's path keeps as they are; every other byte is written %HH.
 constexpr const char* kUriPlain = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/-._~";
 constexpr char kHexDigits[] = "0123456789ABCDEF";
-// A connection that only reads maps the log's index read-only: where no program that may
-// write has it open, SQLite builds the index from the log in the connection's own memory
-// instead of rebuilding the file.
-constexpr const char* kOnlyReadTheIndex = "?readonly_shm=1";
+// What a connection that only reads asks of SQLite, by access. Reading maps the log's index
+// read-only: where no program that may write has it open, SQLite builds the index from the
+// log in the connection's own memory instead of rebuilding the file. Reading unlocked takes
+// the file as one nobody changes: no lock, no log looked for or made, the file's header
+// saying it is kept with one notwithstanding.
+constexpr const char* kReadingParameters[] = {"?readonly_shm=1", "?immutable=1"};
 
-// The name SQLite opens for access: file itself, or for reading the URI of file that reads
-// the log's index without writing it.
+bool onlyReads(SqliteConnection::Access access) {
+    return access == SqliteConnection::Access::Reading || access == SqliteConnection::Access::ReadingUnlocked;
+}
+
+// The name SQLite opens for access: file itself, or for reading the URI of file with the
+// parameters of its access.
 std::string nameToOpen(const std::string& file, SqliteConnection::Access access) {
-    if (access != SqliteConnection::Access::Reading) return file;
+    if (!onlyReads(access)) return file;
     // "file:" with a path, or "file://" before an absolute one: no authority in either.
     std::string uri = !file.empty() && file.front() == '/' ? "file://" : "file:";
     for (const char c : file) {
@@ -90,13 +96,13 @@ std::string nameToOpen(const std::string& file, SqliteConnection::Access access)
             uri += kHexDigits[byte & 0xf];
         }
     }
-    return uri + kOnlyReadTheIndex;
+    return uri + kReadingParameters[static_cast<int>(access)];
 }
 
 // What a person can do about a file that cannot be opened.
 std::string adviceFor(int code, SqliteConnection::Access access) {
     if ((code & 0xff) != SQLITE_CANTOPEN) return {};
-    return access == SqliteConnection::Access::Reading
+    return onlyReads(access)
                ? ": reading needs read permission on the file and on the log and index beside it"
                : ": its directory must exist, and writing needs write permission on the file and its directory";
 }
@@ -170,7 +176,7 @@ std::string SqliteConnection::queryValueWaiting(const char* sql) {
 }
 
 std::string SqliteConnection::causeOfFailure() const {
-    return mInPlace ? whyNotOpened(mPath, mAccess != Access::Reading) : std::string();
+    return mInPlace ? whyNotOpened(mPath, !onlyReads(mAccess)) : std::string();
 }
 
 void SqliteConnection::raise(int code, const char* doing) const {
@@ -184,8 +190,8 @@ void SqliteConnection::raise(int code, const char* doing) const {
     if (isAccessFailure(code)) {
         const std::string cause = causeOfFailure();
         if (!cause.empty())
-            throw StoreError(named + (mAccess == Access::Reading ? kCannotBeRead : kCannotBeWrittenFor) + cause + " (" +
-                             said + ")");
+            throw StoreError(named + (onlyReads(mAccess) ? kCannotBeRead : kCannotBeWrittenFor) + cause + " (" + said +
+                             ")");
     }
     if (code == SQLITE_READONLY_ROLLBACK)
         throw StoreNeedsRollback(named + " holds a write that was cut short and must be rolled back");

@@ -31,7 +31,11 @@ public:
 class SqliteConnection {
 public:
     enum class Access {
-        Reading,   // nothing is written: not the file, its log nor the log's index
+        Reading,  // nothing is written: not the file, its log nor the log's index
+        // Nothing is written, and no lock taken: the file alone, read as it is, for a store
+        // kept with a log that lies beside no name of it and that no program has open
+        // (persist/src/LocklessRead.h guards the reads).
+        ReadingUnlocked,
         Writing,   // an existing file
         Creating,  // the file is made when it is absent
     };

@@ -45,10 +45,18 @@ std::string idList(const std::vector<std::int32_t>& ids) {
 SqliteHistory::SqliteHistory(SqliteConnection& connection)
     : mConnection(connection),
       mNextChangeId(connection, sqlitestatements::kNextChangeId),
+      mNewestLongValue(connection, sqlitestatements::kNewestLongValue),
+      mHoldsNewValue(connection, sqlitestatements::kHoldsNewValue),
       mRecord(connection, sqlitestatements::kRecordChange),
+      mShareLongValue(connection, sqlitestatements::kShareLongValue),
+      mAddLongValue(connection, sqlitestatements::kAddLongValue),
+      mKeepPrunedValues(connection, sqlitestatements::kKeepPrunedValues),
+      mPruneLongValues(connection, sqlitestatements::kPruneLongValues),
       mPrune(connection, sqlitestatements::kPruneHistory),
-      mNewestFirst(connection, sqlitestatements::kSelectHistoryNewestFirst),
-      mOldestFirst(connection, sqlitestatements::kSelectHistoryOldestFirst),
+      mReadings{{{connection, sqlitestatements::kSelectHistoryNewestFirst},
+                 {connection, sqlitestatements::kSelectHistoryOldestFirst}},
+                {{connection, sqlitestatements::kSelectVersion3HistoryNewestFirst},
+                 {connection, sqlitestatements::kSelectVersion3HistoryOldestFirst}}},
       mSelectStored(connection, sqlitestatements::kSelectStored) {}
 
 std::int64_t SqliteHistory::nowMs() {
@@ -65,8 +73,28 @@ std::int64_t SqliteHistory::nextChangeId() {
     return run.integer(0);
 }
 
-std::vector<Change> SqliteHistory::read(const HistoryQuery& query) {
-    SqliteStatement& statement = query.order == HistoryQuery::Order::NewestFirst ? mNewestFirst : mOldestFirst;
+std::optional<std::int64_t> SqliteHistory::oldValueHolder(NodeKey node, std::int32_t id) {
+    // Most attributes never held a long value: one look at the table of long values.
+    std::int64_t newest = 0;
+    {
+        SqliteStatement::Run run = mNewestLongValue.run(node, static_cast<std::int64_t>(id));
+        if (!run.next() || run.isNull(0)) return std::nullopt;
+        newest = run.integer(0);
+    }
+    SqliteStatement::Run run = mHoldsNewValue.run(newest, node, static_cast<std::int64_t>(id));
+    if (!run.next()) return std::nullopt;
+    return newest;
+}
+
+void SqliteHistory::prune(std::int64_t now) {
+    mKeepPrunedValues.execute(now, kPrunedAtOnce);
+    mPruneLongValues.execute(now, kPrunedAtOnce);
+    mPrune.execute(now, kPrunedAtOnce);
+}
+
+std::vector<Change> SqliteHistory::read(const HistoryQuery& query, std::int64_t schemaVersion) {
+    SqliteStatement& statement =
+        mReadings[schemaVersion == kFirstVersion ? 1 : 0][query.order == HistoryQuery::Order::NewestFirst ? 0 : 1];
     const std::int64_t limit = query.limit == 0 ? -1 : static_cast<std::int64_t>(query.limit);
     const std::int64_t throughId = query.beforeId == 0 ? std::numeric_limits<std::int64_t>::max() : query.beforeId - 1;
     std::vector<Change> changes;

@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "persist/StoreHistory.h"
 #include "persist/src/ChangeAuthor.h"
 #include "persist/src/SqliteConnection.h"
 #include "persist/src/SqliteStatement.h"
+#include "persist/src/SqliteStatements.h"
 
 namespace kez::ctlrsvc::persistlib {
 
@@ -23,6 +26,8 @@ public:
     // the oldest changes are written once for many changes, not with each.
     static constexpr std::int64_t kPruneEvery = 64;
     static constexpr std::int64_t kPrunedAtOnce = 2 * kPruneEvery;
+    // The first schema version that keeps a history.
+    static constexpr std::int64_t kFirstVersion = 3;
 
     explicit SqliteHistory(SqliteConnection& connection);
 
@@ -36,27 +41,44 @@ public:
         const ChangeAuthor& author = processAuthor();
         const std::int64_t now = nowMs();
         const std::int64_t changeId = nextChangeId();
+        const std::optional<std::int64_t> holder = oldValueHolder(node, id);
         mRecord.execute(changeId, now, author.program, static_cast<std::int64_t>(::getpid()), author.uid, author.user,
-                        changeCommand(), node, id, kind, text, number, typeCode);
+                        changeCommand(), node, id, kind, text, number, typeCode, holder);
         if (sqlite3_changes(mConnection.handle()) == 0) return false;
-        if (changeId % kPruneEvery == 0) mPrune.execute(now, kPrunedAtOnce);
+        if (holder) mShareLongValue.execute(*holder, node, id, changeId);
+        if (isLong(text)) mAddLongValue.execute(node, id, changeId);
+        if (changeId % kPruneEvery == 0) prune(now);
         return true;
     }
 
-    std::vector<Change> read(const HistoryQuery& query);
+    // The changes that match query, of a store of schema version 3 or newer.
+    std::vector<Change> read(const HistoryQuery& query, std::int64_t schemaVersion);
     RecordedValue stored(NodeKey node, std::int32_t id);
 
 private:
     static std::int64_t nowMs();
+    static bool isLong(const std::string& text) noexcept { return text.size() > sqlitestatements::kLongValueLeast; }
+    static bool isLong(std::nullptr_t) noexcept { return false; }
     // Raises StoreError where the history holds the largest id there can be.
     std::int64_t nextChangeId();
+    // The change whose new value, a long one, the attribute holds now, if any.
+    std::optional<std::int64_t> oldValueHolder(NodeKey node, std::int32_t id);
+    // Removes what lies beyond the bounds, a copy of each old value it held kept by the change
+    // that shares it.
+    void prune(std::int64_t now);
 
     SqliteConnection& mConnection;
     SqliteStatement mNextChangeId;
+    SqliteStatement mNewestLongValue;
+    SqliteStatement mHoldsNewValue;
     SqliteStatement mRecord;
+    SqliteStatement mShareLongValue;
+    SqliteStatement mAddLongValue;
+    SqliteStatement mKeepPrunedValues;
+    SqliteStatement mPruneLongValues;
     SqliteStatement mPrune;
-    SqliteStatement mNewestFirst;
-    SqliteStatement mOldestFirst;
+    // Of the newest schema, then of version 3, newest first and oldest first.
+    SqliteStatement mReadings[2][2];
     SqliteStatement mSelectStored;
 };
 

@@ -2,6 +2,7 @@
 
 #include "persist/StoreHistory.h"
 #include "persist/src/SqliteSchema.h"
+#include "persist/src/SqliteStatements.h"
 
 namespace kez::ctlrsvc::persistlib::sqlitelayout {
 
@@ -43,10 +44,9 @@ std::string attributes(const char* key, const char* table) {
 
 // Every change of an attribute, in commit order: when (UTC, ms), who made it, which
 // attribute, and its value before and after, whole (an absent one all null). seq grows with
-// each change (only the oldest are ever pruned, so none is given twice). The bounds row says
-// how many changes and how many days the store keeps at least. No index: a change writes
-// the table's last page and its attribute's page, and nothing else.
-constexpr const char* kHistory = R"sql(
+// each change (only the oldest are ever pruned, so none is given twice). No index: a change
+// writes the table's last page and its attribute's page, and nothing else. Version 3.
+constexpr const char* kHistoryOfVersion3 = R"sql(
 CREATE TABLE history (
     seq            INTEGER PRIMARY KEY,
     at_ms          INTEGER NOT NULL,
@@ -66,6 +66,44 @@ CREATE TABLE history (
     new_number     INTEGER,
     new_type_code  INTEGER
 );
+)sql";
+// Version 4 keeps the text of an old value that an earlier change holds as its new value (a
+// long one: the change before it of the same attribute) only there, and names that change
+// (old_from); history_long lists the changes to long values and who names each
+// (sqlitestatements::kLongValueLeast), so that a short change writes no page more. Laid out
+// tightly, so that the schema stays on the file's first page.
+constexpr const char* kHistoryOfVersion4 = R"sql(
+CREATE TABLE history (
+    seq INTEGER PRIMARY KEY,
+    at_ms INTEGER NOT NULL,
+    program TEXT NOT NULL,
+    pid INTEGER NOT NULL,
+    uid INTEGER NOT NULL,
+    user TEXT NOT NULL,
+    command TEXT NOT NULL,
+    node INTEGER NOT NULL,
+    id INTEGER NOT NULL,
+    old_kind TEXT,
+    old_text TEXT,
+    old_number INTEGER,
+    old_type_code INTEGER,
+    new_kind TEXT NOT NULL,
+    new_text TEXT,
+    new_number INTEGER,
+    new_type_code INTEGER,
+    old_from INTEGER
+);
+CREATE TABLE history_long (
+    node INTEGER NOT NULL,
+    id INTEGER NOT NULL,
+    seq INTEGER NOT NULL,
+    shared_by INTEGER,
+    PRIMARY KEY (node, id, seq)
+) WITHOUT ROWID;
+)sql";
+
+// The bounds row says how many changes and how many days the store keeps at least.
+constexpr const char* kHistoryBounds = R"sql(
 CREATE TABLE history_bounds (
     changes INTEGER NOT NULL CHECK (changes >= 0),
     days    INTEGER NOT NULL CHECK (days >= 0)
@@ -73,8 +111,41 @@ CREATE TABLE history_bounds (
 )sql";
 
 std::string historyBounds() {
-    return "INSERT INTO history_bounds (changes, days) VALUES (" + std::to_string(kKeptChanges) + ", " +
-           std::to_string(kKeptDays) + ");\n";
+    return std::string(kHistoryBounds) + "INSERT INTO history_bounds (changes, days) VALUES (" +
+           std::to_string(kKeptChanges) + ", " + std::to_string(kKeptDays) + ");\n";
+}
+
+std::string historyOfVersion3() { return kHistoryOfVersion3; }
+
+std::string historyOfVersion4() { return kHistoryOfVersion4; }
+
+// Whether column holds a long value's text (measured in bytes, as the store measures it).
+std::string isLong(const char* column) {
+    return "length(CAST(" + std::string(column) + " AS BLOB)) > " + std::to_string(sqlitestatements::kLongValueLeast);
+}
+
+// Version 3's history in version 4's table, every change as it was, except that an old long
+// value that the change before it (of the same attribute) holds as its new one is named; then
+// the changes to long values listed, with the change after each where that names it.
+std::string historyOfVersion3InVersion4() {
+    const std::string shared = "(" + isLong("p_text") +
+                               " AND p_kind IS old_kind AND p_text = old_text AND p_number IS old_number "
+                               "AND p_type_code IS old_type_code)";
+    return "ALTER TABLE history RENAME TO history_before;" + historyOfVersion4() +
+           "INSERT INTO history (seq, at_ms, program, pid, uid, user, command, node, id, old_kind, old_text, "
+           "old_number, old_type_code, new_kind, new_text, new_number, new_type_code, old_from) "
+           "SELECT seq, at_ms, program, pid, uid, user, command, node, id, old_kind, CASE WHEN " +
+           shared +
+           " THEN NULL ELSE old_text END, old_number, old_type_code, new_kind, new_text, new_number, new_type_code, "
+           "CASE WHEN " +
+           shared +
+           " THEN p_seq END FROM (SELECT *, lag(seq) OVER w AS p_seq, lag(new_kind) OVER w AS p_kind, "
+           "lag(new_text) OVER w AS p_text, lag(new_number) OVER w AS p_number, lag(new_type_code) OVER w AS "
+           "p_type_code FROM history_before WINDOW w AS (PARTITION BY node, id ORDER BY seq)) ORDER BY seq; "
+           "INSERT INTO history_long (node, id, seq, shared_by) SELECT node, id, seq, CASE WHEN n_old_from = seq "
+           "THEN n_seq END FROM (SELECT node, id, seq, new_text, lead(seq) OVER w AS n_seq, lead(old_from) OVER w "
+           "AS n_old_from FROM history WINDOW w AS (PARTITION BY node, id ORDER BY seq)) WHERE " +
+           isLong("new_text") + "; DROP TABLE history_before;";
 }
 
 // A table's keys read without an index come in its own b-tree's order, an index's keys
@@ -101,7 +172,7 @@ const Layout* layoutOf(std::int64_t version) {
     // In version 1 a lookup that passes a row on its way through the attributes' key reads
     // all of the row, a long text too; version 2 looks the key up in an index that holds it
     // alone; version 3 adds the history, which no lookup of a value goes through, so that
-    // opening does not read it (the full check does).
+    // opening does not read it (the full check does); version 4 keeps a long old value once.
     static const std::string unmatchedNodes =
         unmatched("nodes", "sqlite_autoindex_nodes_1", "key", "t.parent IS i.parent AND t.id IS i.id");
     static const std::string unmatchedAttributes =
@@ -113,7 +184,10 @@ const Layout* layoutOf(std::int64_t version) {
         {kNodes + attributes("UNIQUE (node, id)", ""),
          {kNodesByKey, kNodesByParent, kAttributesByRow, kAttributesByIndex},
          {unmatchedNodes, unmatchedAttributes}},
-        {kNodes + attributes("UNIQUE (node, id)", "") + kHistory + historyBounds(),
+        {kNodes + attributes("UNIQUE (node, id)", "") + historyOfVersion3() + historyBounds(),
+         {kNodesByKey, kNodesByParent, kAttributesByRow, kAttributesByIndex},
+         {unmatchedNodes, unmatchedAttributes}},
+        {kNodes + attributes("UNIQUE (node, id)", "") + historyOfVersion4() + historyBounds(),
          {kNodesByKey, kNodesByParent, kAttributesByRow, kAttributesByIndex},
          {unmatchedNodes, unmatchedAttributes}},
     };
@@ -129,7 +203,8 @@ std::string changeOverToNewest(std::int64_t version) {
             "INSERT INTO attributes (node, id, kind, text, number, type_code) "
             "SELECT node, id, kind, text, number, type_code FROM attributes_before; "
             "DROP TABLE attributes_before;",
-        kHistory + historyBounds(),
+        historyOfVersion3() + historyBounds(),
+        historyOfVersion3InVersion4(),
     };
     static_assert(sizeof steps / sizeof steps[0] == sqliteschema::kVersion - sqliteschema::kOldestVersion);
     std::string sql;

@@ -28,11 +28,13 @@ constexpr const char* kKeepWithJournal = "PRAGMA journal_mode = DELETE";
 constexpr const char* kNewestInStore = "SELECT coalesce(max(seq), 0) FROM main.history";
 constexpr const char* kNewestInBackup = "SELECT coalesce(max(seq), 0) FROM backup.history";
 // ?1: the store's history up to this change goes, and the backup's takes its place.
-constexpr const char* kDropHistory = "DELETE FROM main.history WHERE seq <= ?1";
+constexpr const char* kDropHistory[] = {"DELETE FROM main.history_long WHERE seq <= ?1",
+                                        "DELETE FROM main.history WHERE seq <= ?1"};
 constexpr const char* kTakeHistory =
     "INSERT INTO main.history SELECT seq, at_ms, program, pid, uid, user, "
     "command, node, id, old_kind, old_text, old_number, old_type_code, new_kind, new_text, new_number, "
-    "new_type_code FROM backup.history ORDER BY seq";
+    "new_type_code, old_from FROM backup.history ORDER BY seq; "
+    "INSERT INTO main.history_long SELECT node, id, seq, shared_by FROM backup.history_long";
 // Every node and attribute of the store goes, and the backup's take their place, row by row as
 // the backup keeps them.
 constexpr const char* kTakeNodesAndAttributes =
@@ -150,7 +152,8 @@ std::size_t restoreSqliteStore(const std::string& storePath, const std::string& 
     copy->unlinkOpened();
     std::size_t changed = 0;
     if (recordFirst) changed = recordChanges(connection);
-    SqliteStatement(connection, kDropHistory).execute(storeNewest);
+    SqliteStatement(connection, sqlitestatements::kKeepValuesPastDropped).execute(storeNewest);
+    for (const char* drop : kDropHistory) SqliteStatement(connection, drop).execute(storeNewest);
     connection.execute(kTakeHistory);
     if (!recordFirst) changed = recordChanges(connection);
     connection.execute(kTakeNodesAndAttributes);

@@ -14,7 +14,7 @@ namespace kez::ctlrsvc::persistlib::sqliteschema {
 constexpr std::int32_t kApplicationId = 0x43533252;
 // The schema version this program makes, and the oldest it reads (a write changes a store
 // of it over to kVersion).
-constexpr std::int32_t kVersion = 3;
+constexpr std::int32_t kVersion = 4;
 constexpr std::int32_t kOldestVersion = 1;
 // The root node's key: the schema makes the root as node 1.
 constexpr std::int64_t kRootKey = 1;

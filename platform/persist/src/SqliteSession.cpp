@@ -111,17 +111,19 @@ SqliteSession::Opened SqliteSession::openPending(const StoreFile& file, const st
     copy->unlinkOpened();
     if (access == StoreAccess::Writing) return openFile(path, empty ? StoreFileState::Empty : StoreFileState::Store);
     if (empty) throw NoStore(storeNamed(path) + " does not exist yet");
-    return Opened{std::move(copy), std::move(trial)};
+    return Opened{std::move(copy), std::move(trial), nullptr};
 }
 
 // The writing connection to the store at path, once everything that can be told without
 // writing says it is a store.
 SqliteSession::Opened SqliteSession::openFile(const std::string& path, StoreFileState state) {
-    return Opened{nullptr, std::make_unique<SqliteConnection>(plainFileName(path),
-                                                              state == StoreFileState::Missing
-                                                                  ? SqliteConnection::Access::Creating
-                                                                  : SqliteConnection::Access::Writing,
-                                                              path)};
+    return Opened{
+        nullptr,
+        std::make_unique<SqliteConnection>(
+            plainFileName(path),
+            state == StoreFileState::Missing ? SqliteConnection::Access::Creating : SqliteConnection::Access::Writing,
+            path),
+        nullptr};
 }
 
 // A connection that only reads the store at path, checked. Where it fails because another
@@ -136,6 +138,23 @@ std::unique_ptr<SqliteConnection> SqliteSession::checkedReader(const std::string
         if (inspectStoreFile(path) != found) throw StoreChanged(storeNamed(path) + " changed while it was examined");
         throw;
     }
+}
+
+// A store kept with a log that lies beside no name of it, which no program has open, holds
+// all of itself in its file: that is read as it is, in place and without locks, each read
+// guarded against a program that makes the log and folds it into the file meanwhile.
+SqliteSession::Opened SqliteSession::openLockless(std::unique_ptr<LocklessRead> guard, const std::string& path) {
+    auto reader =
+        std::make_unique<SqliteConnection>(plainFileName(path), SqliteConnection::Access::ReadingUnlocked, path);
+    guard->begin();
+    try {
+        checkAll(*reader);
+    } catch (...) {
+        guard->abandon();
+        throw;
+    }
+    guard->end();
+    return Opened{nullptr, std::move(reader), std::move(guard)};
 }
 
 SqliteSession::Opened SqliteSession::open(const std::string& path, StoreAccess access, bool afterFold) {
@@ -178,6 +197,8 @@ SqliteSession::Opened SqliteSession::openAsFound(const std::string& path, StoreA
     // schema over to the newest, which changes the file: that it can shows first on a copy.
     const bool changesOver = access == StoreAccess::Writing && file.state == StoreFileState::Store &&
                              (!file.logged || file.version != static_cast<std::uint32_t>(sqliteschema::kVersion));
+    if (access == StoreAccess::Reading && file.state == StoreFileState::Pending && file.logMissing())
+        if (auto guard = LocklessRead::take(file.real, path)) return openLockless(std::move(guard), path);
     if (file.state == StoreFileState::Pending || changesOver) return openPending(file, path, access);
     if (access == StoreAccess::Writing) {
         // Before SQLite may write anything, a connection that only reads judges the store.
@@ -185,7 +206,7 @@ SqliteSession::Opened SqliteSession::openAsFound(const std::string& path, StoreA
         return openFile(path, file.state);
     }
     if (file.state != StoreFileState::Store) throw NoStore(storeNamed(path) + " does not exist yet");
-    return Opened{nullptr, checkedReader(path, file)};
+    return Opened{nullptr, checkedReader(path, file), nullptr};
 }
 
 SqliteSession::SqliteSession(const std::string& path, StoreAccess access, bool afterFold)
@@ -285,23 +306,61 @@ void SqliteSession::writeAttribute(NodeKey node, std::int32_t id, const char* ki
 SqliteHistory& SqliteSession::history() {
     if (mHistory) return *mHistory;
     const std::int64_t version = marks().schemaVersion;
-    if (version != sqliteschema::kVersion)
+    if (version < SqliteHistory::kFirstVersion)
         throw StoreError(storeNamed(path()) + " keeps no history: it " + sqliteschema::otherVersion(version));
     mHistory = std::make_unique<SqliteHistory>(mConnection);
     return *mHistory;
 }
 
+template <class Read>
+auto SqliteSession::guarded(Read read) {
+    if (!mOpened.lockless || inTransaction()) return read();
+    mOpened.lockless->begin();
+    try {
+        auto result = read();
+        mOpened.lockless->end();
+        return result;
+    } catch (...) {
+        mOpened.lockless->abandon();
+        throw;
+    }
+}
+
+void SqliteSession::beginGuard() {
+    if (!mOpened.lockless) return;
+    mOpened.lockless->begin();
+    mGuardHeld = true;
+}
+
+void SqliteSession::endGuard(bool confirm) {
+    if (!mGuardHeld) return;
+    mGuardHeld = false;
+    if (confirm)
+        mOpened.lockless->end();
+    else
+        mOpened.lockless->abandon();
+}
+
 std::vector<Change> SqliteSession::readHistory(const HistoryQuery& query) {
-    if (!mHistory && marks().schemaVersion < sqliteschema::kVersion) return {};
-    return history().read(query);
+    return guarded([&] {
+        // Another program may have changed the store over since the last read.
+        const std::int64_t version = marks().schemaVersion;
+        if (version < SqliteHistory::kFirstVersion) return std::vector<Change>{};
+        return history().read(query, version);
+    });
 }
 
 RecordedValue SqliteSession::readStored(NodeKey node, std::int32_t id) {
     if (node == kMissingNode) return {};
-    return history().stored(node, id);
+    return guarded([&] { return history().stored(node, id); });
 }
 
-void SqliteSession::checkWhole() { sqliteschema::checkPages(mConnection); }
+void SqliteSession::checkWhole() {
+    guarded([&] {
+        sqliteschema::checkPages(mConnection);
+        return true;
+    });
+}
 
 NodeKey SqliteSession::rootKey() { return sqliteschema::kRootKey; }
 
@@ -320,9 +379,11 @@ void SqliteSession::foldLogWhole() {
 bool SqliteSession::logFolded() { return walindex::holdsNothingUnfolded(mConnection.handle()); }
 
 NodeKey SqliteSession::findChild(NodeKey parent, std::int32_t id, bool& found) {
-    SqliteStatement::Run run = mSelectChild.run(parent, id);
-    found = run.next();
-    return found ? run.integer(0) : 0;
+    return guarded([&] {
+        SqliteStatement::Run run = mSelectChild.run(parent, id);
+        found = run.next();
+        return found ? run.integer(0) : NodeKey{0};
+    });
 }
 
 NodeKey SqliteSession::child(NodeKey parent, std::int32_t id) {
@@ -339,9 +400,11 @@ NodeKey SqliteSession::child(NodeKey parent, std::int32_t id) {
 
 bool SqliteSession::hasAttribute(NodeKey node, std::int32_t id) {
     if (node == kMissingNode) return false;
-    SqliteStatement::Run run = mSelectAttribute.run(node, id);
-    if (!run.next()) throw noNodeWithKey(node);
-    return !run.isNull(2);
+    return guarded([&] {
+        SqliteStatement::Run run = mSelectAttribute.run(node, id);
+        if (!run.next()) throw noNodeWithKey(node);
+        return !run.isNull(2);
+    });
 }
 
 SqliteSession::Parts SqliteSession::read(NodeKey node, std::int32_t id, const KindDescription& kind) {
@@ -376,14 +439,18 @@ SqliteSession::Parts SqliteSession::read(NodeKey node, std::int32_t id, const Ki
 }
 
 RemAttributeValue SqliteSession::getRecord(NodeKey node, std::int32_t id) {
-    Parts parts = read(node, id, kKinds[kRecordIndex]);
+    Parts parts = guarded([&] { return read(node, id, kKinds[kRecordIndex]); });
     return RemAttributeValue::stored(static_cast<std::int32_t>(parts.typeCode), static_cast<std::int32_t>(parts.number),
                                      std::move(parts.text));
 }
 
-bool SqliteSession::getBool(NodeKey node, std::int32_t id) { return read(node, id, kKinds[kFlagIndex]).number != 0; }
+bool SqliteSession::getBool(NodeKey node, std::int32_t id) {
+    return guarded([&] { return read(node, id, kKinds[kFlagIndex]); }).number != 0;
+}
 
-std::string SqliteSession::getString(NodeKey node, std::int32_t id) { return read(node, id, kKinds[kTextIndex]).text; }
+std::string SqliteSession::getString(NodeKey node, std::int32_t id) {
+    return guarded([&] { return read(node, id, kKinds[kTextIndex]); }).text;
+}
 
 void SqliteSession::setRecord(NodeKey node, std::int32_t id, const RemAttributeValue& record) {
     writeLookedAt([&] { writeAttribute(node, id, kKindRecord, record.mText, record.mEnumValue, record.mValueType); });
@@ -407,9 +474,20 @@ void SqliteSession::beginTransaction() {
     }
 }
 
-void SqliteSession::beginReadTransaction() { mBeginRead.execute(); }
+void SqliteSession::beginReadTransaction() {
+    beginGuard();
+    try {
+        mBeginRead.execute();
+    } catch (...) {
+        endGuard(false);
+        throw;
+    }
+}
 
-void SqliteSession::commitTransaction() { commitLookedAt(); }
+void SqliteSession::commitTransaction() {
+    commitLookedAt();
+    endGuard(true);
+}
 
 void SqliteSession::rollbackTransaction() noexcept {
     try {
@@ -417,6 +495,7 @@ void SqliteSession::rollbackTransaction() noexcept {
     } catch (const StoreError&) {
         // Nothing was open, or the connection already rolled back on a failure.
     }
+    endGuard(false);
 }
 
 }  // namespace kez::ctlrsvc::persistlib

@@ -10,6 +10,7 @@
 #include "persist/PersistControl.h"
 #include "persist/StoreBackend.h"
 #include "persist/StoreHistory.h"
+#include "persist/src/LocklessRead.h"
 #include "persist/src/SqliteConnection.h"
 #include "persist/src/SqliteFileCheck.h"
 #include "persist/src/SqliteHistory.h"
@@ -47,9 +48,9 @@ public:
     // it (opening only checks what lookups need); reads the whole file.
     void checkWhole();
     const std::string& path() const noexcept { return mConnection.path(); }
-    // The recorded changes that match query; none for a store of an older schema.
+    // The recorded changes that match query; none for a store of a schema before version 3.
     std::vector<Change> readHistory(const HistoryQuery& query);
-    // The attribute's value as stored, whole; StoreError for a store of an older schema.
+    // The attribute's value as stored, whole; StoreError for a store of a schema before version 3.
     RecordedValue readStored(NodeKey node, std::int32_t id);
 
     static NodeKey rootKey();
@@ -80,10 +81,12 @@ public:
     bool logFolded();
 
 private:
-    // The connection a store was opened with, and the private copy it reads, if any.
+    // The connection a store was opened with, and the private copy it reads, or the guard of
+    // the file it reads in place without locks, if any.
     struct Opened {
         std::unique_ptr<SqlitePrivateCopy> copy;
         std::unique_ptr<SqliteConnection> connection;
+        std::unique_ptr<LocklessRead> lockless;
     };
     // Looks again (a few times) where what lies beside the file changed while it was examined.
     static Opened open(const std::string& path, StoreAccess access, bool afterFold);
@@ -91,6 +94,16 @@ private:
     static Opened openPending(const StoreFile& file, const std::string& path, StoreAccess access);
     static Opened openFile(const std::string& path, StoreFileState state);
     static std::unique_ptr<SqliteConnection> checkedReader(const std::string& path, const StoreFile& found);
+    static Opened openLockless(std::unique_ptr<LocklessRead> guard, const std::string& path);
+
+    // Runs read, a read of the store outside a transaction, under the lockless guard where
+    // there is one.
+    template <class Read>
+    auto guarded(Read read);
+    // Where the store is read without locks, begins the guard of one read transaction, or ends
+    // it, confirming that nothing changed meanwhile (or not, for one that failed).
+    void beginGuard();
+    void endGuard(bool confirm);
 
     // Removes the file at its path when the store opening made it and failed (a full disk,
     // say), so that a failed write leaves nothing new.
@@ -169,6 +182,7 @@ private:
     // The data version at the last look, or after this connection's last commit.
     unsigned int mLookedAtVersion = 0;
     std::unique_ptr<SqliteHistory> mHistory;
+    bool mGuardHeld = false;
 };
 
 }  // namespace kez::ctlrsvc::persistlib

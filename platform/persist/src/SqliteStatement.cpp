@@ -51,6 +51,11 @@ void SqliteStatement::Run::bindText(const char* text, std::size_t size) {
 
 void SqliteStatement::Run::bind(std::nullptr_t) { check(sqlite3_bind_null(mStatement.mHandle, mNextParameter++)); }
 
+void SqliteStatement::Run::bind(const std::optional<std::int64_t>& value) {
+    if (value) return bind(*value);
+    bind(nullptr);
+}
+
 bool SqliteStatement::Run::next() {
     // A step that fails resets the statement, which may then step again.
     const int code = mStatement.mConnection.whileIndexIsRebuilt([&] { return sqlite3_step(mStatement.mHandle); });

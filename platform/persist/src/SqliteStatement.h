@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "persist/src/SqliteConnection.h"
@@ -52,6 +53,7 @@ public:
         void bind(const std::string& text);
         void bind(const char* text);
         void bind(std::nullptr_t);
+        void bind(const std::optional<std::int64_t>& value);
         void bindText(const char* text, std::size_t size);
         void check(int code) const;
 
