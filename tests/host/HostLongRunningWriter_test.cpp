@@ -78,6 +78,15 @@ public:
         return mAcknowledged.size();
     }
     void signal(int number) const { ::kill(mPid, number); }
+    // Stops the writer and waits until every line it printed before has been read: a line may
+    // still be in the pipe when it stops.
+    void pause() {
+        signal(SIGSTOP);
+        for (std::size_t seen = acknowledgedCount() + 1; seen != acknowledgedCount();) {
+            seen = acknowledgedCount();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5 * kPauseMs));
+        }
+    }
     void stop() {
         if (mPid <= 0) return;
         ::kill(mPid, SIGKILL);
@@ -250,7 +259,7 @@ TEST_F(HostLongRunningWriter, AcknowledgesNoWriteIntoARemovedStoreAndWritesIntoT
     makeStore();
     Writer writer(store());
     writer.awaitAcknowledged(5);
-    writer.signal(SIGSTOP);
+    writer.pause();
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(store().string() + suffix);
     const std::size_t before = writer.acknowledgedCount();
     writer.signal(SIGCONT);
@@ -269,7 +278,7 @@ TEST_F(HostLongRunningWriter, AnotherStoresFileMovedBesideItsLogIsNotReadNorWrit
     ASSERT_EQ(HostProcess({"--store", other.string(), "set", "text447=the other"}, directory()).wait().exitCode, 0);
     Writer writer(store());
     writer.awaitAcknowledged(5);
-    writer.signal(SIGSTOP);
+    writer.pause();
     // The file alone: the log and index beside it are those of the store the writer keeps.
     std::filesystem::rename(other, store());
     const auto meanwhile = host({"set", "text447=beside another file's log"});
@@ -292,7 +301,7 @@ TEST_F(HostLongRunningWriter, WritesIntoTheStorePutInPlaceOfItsOwn) {
     ASSERT_EQ(HostProcess({"--store", other.string(), "set", "text447=the other"}, directory()).wait().exitCode, 0);
     Writer writer(store());
     writer.awaitAcknowledged(5);
-    writer.signal(SIGSTOP);
+    writer.pause();
     for (const char* suffix : {"", "-wal", "-shm"})
         std::filesystem::rename(other.string() + suffix, store().string() + suffix);
     const std::size_t before = writer.acknowledgedCount();
