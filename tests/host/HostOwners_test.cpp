@@ -216,4 +216,25 @@ TEST_P(HostOwnersJournal, PlantedByAnotherUserIsRefused) {
 INSTANTIATE_TEST_SUITE_P(Logs, HostOwnersJournal, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "LogWithFrames" : "EmptyLog"; });
 
+// A store kept with a rollback journal (a backup) has no log beside it, so another user may
+// put an empty one there, with its index, for the next writer to fill: refused, nothing written.
+TEST_F(HostOwners, LogPlantedBesideAStoreKeptWithAJournalIsRefused) {
+    ASSERT_EQ(hostOnShared({"set", "449=relative"}).exitCode, 0);
+    ASSERT_EQ(hostOnShared({"backup", "b.db"}).exitCode, 0);
+    const fs::path backup = shared() / "b.db";
+    ASSERT_TRUE(asOther([&] {
+        return std::ofstream(backup.string() + "-wal").good() && std::ofstream(backup.string() + "-shm").good();
+    }));
+    const auto before = contentsOf(shared());
+    for (const auto& command : {std::vector<std::string>{"set", "449=perceptual"}, {"show"}}) {
+        std::vector<std::string> arguments{"--store", "b.db"};
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        const HostResult result = HostProcess(arguments, shared()).wait();
+        EXPECT_NE(result.exitCode, 0) << command[0];
+        EXPECT_THAT(result.err, HasSubstr("\"b.db-wal\" beside it, which belongs to " + std::string(kNobodyNamed)))
+            << command[0];
+    }
+    EXPECT_TRUE(contentsOf(shared()) == before) << "something was written";
+}
+
 }  // namespace
