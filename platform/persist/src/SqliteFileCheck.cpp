@@ -352,7 +352,7 @@ void refuseOthersFiles(const std::string& file, const std::string& shown) {
     struct stat status {};
     if (::stat(real.c_str(), &status) == 0 && status.st_uid != self)
         refuse(shown, "cannot be made in that file, which belongs to " + userNamed(status.st_uid) + runsAs +
-                          ": a store is made only in a file of its owner's own");
+                          ": a store is made only in a file of the user who makes it");
     for (const Companion* companion : {&kJournal, &kLog, &kIndex})
         if (::stat((real + companion->suffix).c_str(), &status) == 0 && status.st_uid != self)
             refuse(shown, "cannot be made beside \"" + shown + companion->suffix + "\", which belongs to " +
