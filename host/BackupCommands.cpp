@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,7 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 using kez::ctlrsvc::persistlib::isSqliteBackupFile;
 
-constexpr FileKind kBackup{"backup", "a backup", &isSqliteBackupFile, true};
+// Every setting and the whole history, as a store holds them: others get no permission on it,
+// as on a store.
+constexpr FileKind kBackup{"backup", "a backup", &isSqliteBackupFile, true, S_IRWXO};
 constexpr const char* kDirectoryPattern = "cs2-backup-XXXXXX";
 constexpr const char* kMadeName = "backup.db";
 

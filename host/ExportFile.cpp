@@ -104,7 +104,7 @@ Replaced checkReplaceable(const fs::path& target, const FileKind& kind, const st
         checkAlone(target, kind);
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        return Replaced{static_cast<mode_t>(0666 & ~mask), 0, 0, false};
+        return Replaced{static_cast<mode_t>(0666 & ~mask & ~kind.withheld), 0, 0, false};
     }
     if (!S_ISREG(status.st_mode)) throw HostError(Usage, quoted(target.string()) + " is not a regular file");
     const bool isOne = kind.isOne(target.string());
@@ -114,7 +114,7 @@ Replaced checkReplaceable(const fs::path& target, const FileKind& kind, const st
     if (!force && !isOne)
         throw HostError(Usage, quoted(target.string()) + " exists and is not " + kind.what + "; " + kind.command +
                                    " --force replaces it");
-    return Replaced{static_cast<mode_t>(status.st_mode & 07777), status.st_uid, status.st_gid, true};
+    return Replaced{static_cast<mode_t>(status.st_mode & 07777 & ~kind.withheld), status.st_uid, status.st_gid, true};
 }
 
 // 0, or the errno of the failure.
@@ -212,7 +212,7 @@ void writeFileWhole(const std::string& path, const FileKind& kind, const FileCon
 }
 
 void writeExportFile(const std::string& path, const std::string& document, const std::string& store, bool force) {
-    constexpr FileKind kExport{"export", "a settings document", &holdsDocument, false};
+    constexpr FileKind kExport{"export", "a settings document", &holdsDocument, false, 0};
     writeFileWhole(
         path, kExport, [&](int descriptor) { return writeAll(descriptor, document); }, store, force);
 }

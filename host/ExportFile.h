@@ -18,6 +18,9 @@ struct FileKind {
     // Whether the file is written only where none of the files SQLite keeps beside a database
     // (a journal, a log, its index) lies beside it.
     bool aloneOnly;
+    // The permissions a file of the kind never gets: a new one is made 0666 less these and
+    // the umask, one it replaces keeps its mode less these.
+    unsigned withheld;
 };
 
 // Writes the content into the new file's descriptor: 0, or the errno of the failure. It may

@@ -115,7 +115,10 @@ SqliteConnection::SqliteConnection(const std::string& file, Access access, std::
       mAccess(access),
       mWatch(mPath),
       mVfs(mWatch) {
-    if (access == Access::Creating) makeStoreFile(file);
+    if (access == Access::Creating) {
+        refuseOthersFiles(file, mPath);
+        makeStoreFile(file);
+    }
     const int flags = SQLITE_OPEN_NOMUTEX | kOpenFlags[static_cast<int>(access)];
     const int opened = sqlite3_open_v2(nameToOpen(file, access).c_str(), &mHandle, flags, mVfs.name());
     if (opened != SQLITE_OK) {

@@ -42,7 +42,8 @@ public:
 
     // Opens file as SQLite names files (plainFileName makes any path such a name); messages
     // name it shownAs (by default the file itself). Nothing is written to the file here;
-    // for Creating, a missing file is made as makeStoreFile makes it.
+    // for Creating, a missing file is made as makeStoreFile makes it, never beside another
+    // user's journal, log or index (refuseOthersFiles).
     SqliteConnection(const std::string& file, Access access, std::string shownAs = {});
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;

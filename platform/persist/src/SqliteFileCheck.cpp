@@ -13,6 +13,7 @@
 
 #include "persist/PersistControl.h"
 #include "persist/StoreError.h"
+#include "persist/src/AccountNames.h"
 #include "persist/src/KeptFiles.h"
 #include "persist/src/SqliteFileAccess.h"
 #include "persist/src/SqliteSchema.h"
@@ -160,16 +161,31 @@ bool writerHolds(const std::string& path) {
     return ::fcntl(descriptor, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }
 
+// The owner of the store's file, where there is one: SQLite gives the files it makes beside
+// a store that owner (also when root writes).
+struct StoreOwner {
+    bool known;
+    uid_t uid;
+};
+constexpr StoreOwner kNoFile{false, 0};
+
 // The companion beside path; raises for a file SQLite would take for its own although it
 // is not (a device, a pipe that would block every opening, another file under its name,
-// which SQLite would delete or overwrite).
-CompanionFile companionOf(const std::string& path, const std::string& shown, const Companion& companion) {
+// which SQLite would delete or overwrite), and for one of another owner than the store's file
+// (put there by another user, who could read or change what SQLite writes into it or rolls
+// back from it), but a journal a writer holds now.
+CompanionFile companionOf(const std::string& path, const std::string& shown, const Companion& companion,
+                          StoreOwner owner) {
     const std::string name = path + companion.suffix;
     struct stat status {};
     CompanionFile found;
     if (::stat(name.c_str(), &status) != 0) return found;
     const std::string beside = "has \"" + shown + companion.suffix + "\" beside it, ";
     if (!S_ISREG(status.st_mode)) refuse(shown, beside + "which is not a regular file; move it away");
+    const bool live = &companion == &kJournal && writerHolds(path);
+    if (owner.known && status.st_uid != owner.uid && !live)
+        refuse(shown, beside + "which belongs to " + userNamed(status.st_uid) + ", not to the store's owner, " +
+                          userNamed(owner.uid) + ": SQLite would read it with the store; move it away");
     found.exists = true;
     found.size = static_cast<std::uint64_t>(status.st_size);
     if (found.size == 0) return found;
@@ -301,12 +317,12 @@ std::uint32_t pagesBeforeJournal(const std::string& path) {
 // Beside a file without content (or none) SQLite deletes a journal and a log unread: only a
 // journal of a store whose making was cut short, which would leave nothing anyway, and a
 // log without frames may go so.
-void refuseCompanionsOfNothing(const std::string& real, const std::string& path) {
+void refuseCompanionsOfNothing(const std::string& real, const std::string& path, StoreOwner owner) {
     const std::string why = "\" beside it, but no store; move it away";
-    if (holdsFrames(companionOf(real, path, kLog))) refuse(path, "has \"" + path + kLog.suffix + why);
-    if (isHot(companionOf(real, path, kJournal), real) && pagesBeforeJournal(real) != 0)
+    if (holdsFrames(companionOf(real, path, kLog, owner))) refuse(path, "has \"" + path + kLog.suffix + why);
+    if (isHot(companionOf(real, path, kJournal, owner), real) && pagesBeforeJournal(real) != 0)
         refuse(path, "has \"" + path + kJournal.suffix + why);
-    companionOf(real, path, kIndex);
+    companionOf(real, path, kIndex, owner);
 }
 
 }  // namespace
@@ -326,6 +342,23 @@ bool isSqliteBackupFile(const std::string& path) {
            !beside(kLog) && !beside(kIndex);
 }
 
+void refuseOthersFiles(const std::string& file, const std::string& shown) {
+    const uid_t self = ::geteuid();
+    if (self == 0) return;
+    char* resolved = ::realpath(file.c_str(), nullptr);
+    const std::string real = resolved != nullptr ? resolved : file;
+    std::free(resolved);
+    const std::string runsAs = "; this program runs as " + userNamed(self);
+    struct stat status {};
+    if (::stat(real.c_str(), &status) == 0 && status.st_uid != self)
+        refuse(shown, "cannot be made in that file, which belongs to " + userNamed(status.st_uid) + runsAs +
+                          ": a store is made only in a file of the user who makes it");
+    for (const Companion* companion : {&kJournal, &kLog, &kIndex})
+        if (::stat((real + companion->suffix).c_str(), &status) == 0 && status.st_uid != self)
+            refuse(shown, "cannot be made beside \"" + shown + companion->suffix + "\", which belongs to " +
+                              userNamed(status.st_uid) + runsAs + "; move it away");
+}
+
 std::string storeNamed(const std::string& path) { return "persist: store \"" + path + '"'; }
 
 std::string plainFileName(const std::string& path) {
@@ -339,7 +372,7 @@ StoreFile inspectStoreFile(const std::string& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
         if (errno != ENOENT) refuse(path, "cannot be examined " + failedReading(path));
-        refuseCompanionsOfNothing(path, path);
+        refuseCompanionsOfNothing(path, path, kNoFile);
         return StoreFile{StoreFileState::Missing, path, 0, false, false, 0};
     }
     if (!S_ISREG(status.st_mode)) refuse(path, "is not a settings store: it is not a regular file");
@@ -348,13 +381,14 @@ StoreFile inspectStoreFile(const std::string& path) {
     const std::string real = resolved != nullptr ? resolved : path;
     std::free(resolved);
     const auto links = static_cast<std::uint64_t>(status.st_nlink);
+    const StoreOwner owner{true, status.st_uid};
     if (status.st_size == 0) {
-        refuseCompanionsOfNothing(real, path);
+        refuseCompanionsOfNothing(real, path, owner);
         return StoreFile{StoreFileState::Empty, real, links, false, false, 0};
     }
-    const bool journal = isHot(companionOf(real, path, kJournal), real);
-    const CompanionFile logFile = companionOf(real, path, kLog);
-    const CompanionFile indexFile = companionOf(real, path, kIndex);
+    const bool journal = isHot(companionOf(real, path, kJournal, owner), real);
+    const CompanionFile logFile = companionOf(real, path, kLog, owner);
+    const CompanionFile indexFile = companionOf(real, path, kIndex, owner);
     const bool log = logFile.exists;
     const bool index =
         indexFile.exists && (!indexOfAnotherLog(indexFile, logFile) || openedElsewhere(real + kIndex.suffix));

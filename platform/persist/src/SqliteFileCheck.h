@@ -41,10 +41,17 @@ struct StoreFile {
 // The state of the file at path. Raises StoreError, naming the file in quotes, for a path
 // that is not a file name or not a regular file, a file that is not an SQLite database, a
 // database of another program, a store of another schema version, a file beside it that
-// SQLite would take for its journal, log or the log's index but is not, or a store kept with a
+// SQLite would take for its journal, log or the log's index but is not, or that belongs to
+// another user than the file (but a journal a writer holds now), or a store kept with a
 // rollback journal beside a log that holds frames (which were written for another file: no
 // program keeps a store so). Reads the files; writes nothing.
 StoreFile inspectStoreFile(const std::string& path);
+
+// Raises StoreError, naming the store as shown, where the file at file or a journal, log or
+// index beside it belongs to another user than this process's: a store is made only in files
+// of the user who makes it. Root may make one in any, as SQLite then gives its files the
+// store file's owner. Looks at the files' status only.
+void refuseOthersFiles(const std::string& file, const std::string& shown);
 
 // path as SQLite must be given it so that it is taken as a file name, never as a URI.
 std::string plainFileName(const std::string& path);

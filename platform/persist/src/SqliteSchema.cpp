@@ -1,5 +1,7 @@
 #include "persist/src/SqliteSchema.h"
 
+#include <sqlite3.h>
+
 #include <string>
 #include <vector>
 
@@ -104,6 +106,8 @@ bool openOrBeginCreation(SqliteConnection& connection) {
         return false;
     }
     if (!isEmpty(identity)) refuseForeign(connection);
+    // Nothing is written yet: not into another user's file, nor beside one of theirs.
+    refuseOthersFiles(sqlite3_db_filename(connection.handle(), "main"), connection.path());
     // Empty: another program may be creating the store at this moment, so look again
     // under the write lock. Closing the connection rolls back whatever is left open.
     connection.execute(kNewStorePageSize);
