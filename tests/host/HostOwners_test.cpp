@@ -218,6 +218,26 @@ INSTANTIATE_TEST_SUITE_P(Logs, HostOwnersJournal, ::testing::Bool(),
 
 // A store kept with a rollback journal (a backup) has no log beside it, so another user may
 // put an empty one there, with its index, for the next writer to fill: refused, nothing written.
+// A member of a group that may write the store makes its log and index where they are missing:
+// they are the store's own, for its owner too. The folder gives what is made in it its group,
+// as a shared store's folder does.
+TEST_F(HostOwners, ALogAGroupWriterMadeIsTheStoresOwn) {
+    fs::permissions(shared(), fs::perms::set_gid, fs::perm_options::add);
+    ASSERT_EQ(hostOnShared({"set", "text446=the owner's"}).exitCode, 0);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        fs::permissions(sharedStore().string() + suffix, fs::perms::group_write, fs::perm_options::add);
+    // Folded into the file first (a checkpoint of the log), then taken away.
+    ASSERT_EQ(cs2hosttest::runSql(sharedStore(), "PRAGMA wal_checkpoint(TRUNCATE)").find("0|0|0"), 0u);
+    fs::remove(sharedStore().string() + "-wal");
+    fs::remove(sharedStore().string() + "-shm");
+    const HostResult member = hostOnShared({"set", "text447=a member's"}, true);
+    ASSERT_EQ(member.exitCode, 0) << member.err;
+    ASSERT_EQ(ownerOf(sharedStore().string() + "-wal"), cs2hosttest::kNobody);
+    const HostResult owner = hostOnShared({"get", "text447", "--value"});
+    EXPECT_EQ(owner.exitCode, 0) << owner.err;
+    EXPECT_EQ(owner.out, "a member's\n");
+}
+
 TEST_F(HostOwners, LogPlantedBesideAStoreKeptWithAJournalIsRefused) {
     ASSERT_EQ(hostOnShared({"set", "449=relative"}).exitCode, 0);
     ASSERT_EQ(hostOnShared({"backup", "b.db"}).exitCode, 0);

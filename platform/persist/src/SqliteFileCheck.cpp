@@ -166,8 +166,17 @@ bool writerHolds(const std::string& path) {
 struct StoreOwner {
     bool known;
     uid_t uid;
+    gid_t gid;
+    bool groupWrites;  // whether the store's group may write it, and so make what lies beside it
+
+    // Whether a file of this owner and mode beside the store is the store's own: its owner's, or
+    // made by a member of a group that may write the store (and gives others nothing), who could
+    // change the store through SQLite anyway.
+    bool owns(const struct stat& file) const {
+        return file.st_uid == uid || (groupWrites && file.st_gid == gid && (file.st_mode & S_IRWXO) == 0);
+    }
 };
-constexpr StoreOwner kNoFile{false, 0};
+constexpr StoreOwner kNoFile{false, 0, 0, false};
 
 // The companion beside path; raises for a file SQLite would take for its own although it
 // is not (a device, a pipe that would block every opening, another file under its name,
@@ -183,7 +192,7 @@ CompanionFile companionOf(const std::string& path, const std::string& shown, con
     const std::string beside = "has \"" + shown + companion.suffix + "\" beside it, ";
     if (!S_ISREG(status.st_mode)) refuse(shown, beside + "which is not a regular file; move it away");
     const bool live = &companion == &kJournal && writerHolds(path);
-    if (owner.known && status.st_uid != owner.uid && !live)
+    if (owner.known && !owner.owns(status) && !live)
         refuse(shown, beside + "which belongs to " + userNamed(status.st_uid) + ", not to the store's owner, " +
                           userNamed(owner.uid) + ": SQLite would read it with the store; move it away");
     found.exists = true;
@@ -381,7 +390,7 @@ StoreFile inspectStoreFile(const std::string& path) {
     const std::string real = resolved != nullptr ? resolved : path;
     std::free(resolved);
     const auto links = static_cast<std::uint64_t>(status.st_nlink);
-    const StoreOwner owner{true, status.st_uid};
+    const StoreOwner owner{true, status.st_uid, status.st_gid, (status.st_mode & S_IWGRP) != 0};
     if (status.st_size == 0) {
         refuseCompanionsOfNothing(real, path, owner);
         return StoreFile{StoreFileState::Empty, real, links, false, false, 0};
