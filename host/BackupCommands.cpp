@@ -14,6 +14,7 @@
 
 #include "ExportFile.h"
 #include "Failures.h"
+#include "FileReplacement.h"
 #include "persist/PersistControl.h"
 
 namespace cs2host {
