@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ModuleName.h"
+#include "Interfaces/ModuleName.h"
 #include "StaticInitOrder.h"
 
 namespace kez::ctlrsvc::cs2 {

@@ -18,7 +18,6 @@
 #include <variant>
 #include <vector>
 
-#include "DocumentShape.h"
 #include "ExportRoundTrip.h"
 #include "Finding.h"
 #include "ScratchFiles.h"
@@ -28,6 +27,7 @@
 #include "host/Commands.h"
 #include "host/Exchange.h"
 #include "host/ExitCode.h"
+#include "host/JsonShape.h"
 #include "host/Plan.h"
 #include "host/Settings.h"
 #include "lang/LangControl.h"
@@ -132,10 +132,10 @@ bool setsUtf8TextsAlone(const Request& request) {
 }
 
 void checkImportedDocument(const std::string& document) {
-    const cs2fuzz::DocumentShape shape = cs2fuzz::shapeOf(document);
+    const cs2host::JsonShape shape = cs2host::shapeOf(document);
     if (document.size() > cs2host::kLargestDocument) fail("an import took a document larger than the host allows");
     if (!shape.json) fail("an import took a document that is not JSON");
-    if (shape.holdsNul)
+    if (document.find('\0') != std::string::npos)
         fail("an import took a document holding a NUL byte: it is not JSON, and it was not read to its end");
     if (shape.depth > cs2host::kDeepestDocument)
         fail("an import took a document nested " + std::to_string(shape.depth) + " levels deep");

@@ -15,6 +15,7 @@
 
 #include "ExportFile.h"
 #include "Failures.h"
+#include "FileReplacement.h"
 #include "persist/PersistControl.h"
 
 namespace cs2host {

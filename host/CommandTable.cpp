@@ -6,7 +6,7 @@
 #include "Commands.h"
 #include "HistoryCommands.h"
 #include "HistoryPlans.h"
-#include "host/serve/ServeCommands.h"
+#include "ServeCommands.h"
 
 namespace cs2host {
 

@@ -1,14 +1,10 @@
 #include "ExportFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <random>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,9 +51,7 @@ constexpr const char* kStoreCompanions[] = {kez::ctlrsvc::persistlib::kJournalSu
 // What the replaced file was, so that its replacement keeps its mode and its owner.
 struct Replaced {
     mode_t mode;
-    uid_t owner;
-    gid_t group;
-    bool existed;
+    std::optional<FileOwner> owner;  // none for a new file
 };
 
 // The settings store whose journal, log or shared memory target would be, if any: those
@@ -104,7 +98,7 @@ Replaced checkReplaceable(const fs::path& target, const FileKind& kind, const st
         checkAlone(target, kind);
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        return Replaced{static_cast<mode_t>(0666 & ~mask & ~kind.withheld), 0, 0, false};
+        return Replaced{static_cast<mode_t>(0666 & ~mask & ~kind.withheld), std::nullopt};
     }
     if (!S_ISREG(status.st_mode)) throw HostError(Usage, quoted(target.string()) + " is not a regular file");
     const bool isOne = kind.isOne(target.string());
@@ -114,53 +108,8 @@ Replaced checkReplaceable(const fs::path& target, const FileKind& kind, const st
     if (!force && !isOne)
         throw HostError(Usage, quoted(target.string()) + " exists and is not " + kind.what + "; " + kind.command +
                                    " --force replaces it");
-    return Replaced{static_cast<mode_t>(status.st_mode & 07777 & ~kind.withheld), status.st_uid, status.st_gid, true};
-}
-
-// 0, or the errno of the failure.
-int writeAll(int descriptor, std::string_view bytes) {
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t written = ::write(descriptor, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0) return errno;
-        done += static_cast<std::size_t>(written);
-    }
-    return 0;
-}
-
-// The directory's entry for a renamed file is durable once the directory is synced.
-void syncDirectory(const fs::path& directory) {
-    const int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return;
-    ::fsync(descriptor);
-    ::close(descriptor);
-}
-
-// A file in directory with no name yet (nothing to leave behind if the process dies), or
-// where the file system cannot do that, one with a temporary name; -1 when neither can be made.
-int unnamedFile(const fs::path& directory, const fs::path& target, std::string& temporary) {
-    const int descriptor = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (descriptor >= 0) return descriptor;
-    temporary = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
-    return ::mkstemp(temporary.data());
-}
-
-// Gives the unnamed file a name of its own beside target, for the rename: a new name each
-// try, so that no file already there is touched.
-int nameOf(int descriptor, const fs::path& target, std::string& temporary) {
-    if (!temporary.empty()) return 0;
-    const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
-        temporary = (target.parent_path() / ("." + target.filename().string() + suffix)).string();
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
-        if (errno != EEXIST) break;
-    }
-    const int failure = errno;
-    temporary.clear();
-    return failure;
+    return Replaced{static_cast<mode_t>(status.st_mode & 07777 & ~kind.withheld),
+                    FileOwner{status.st_uid, status.st_gid}};
 }
 
 // How many symbolic links a name may lead through, as the kernel allows.
@@ -186,48 +135,15 @@ void writeFileWhole(const std::string& path, const FileKind& kind, const FileCon
     const fs::path given = followed(path);
     const fs::path target = given.has_parent_path() ? given : fs::path(".") / given;
     const Replaced replaced = checkReplaceable(target, kind, store, force);
-    std::string temporary;
-    const int descriptor = unnamedFile(target.parent_path(), target, temporary);
-    if (descriptor < 0) failWriting(target, errno);
-    int failure = 0;
-    try {
-        failure = content(descriptor);
-    } catch (...) {
-        ::close(descriptor);
-        if (!temporary.empty()) ::unlink(temporary.c_str());
-        throw;
-    }
-    if (failure == 0 && ::fchmod(descriptor, replaced.mode) != 0) failure = errno;
-    // Only a privileged process may give a file away; for others the owner is theirs.
-    if (failure == 0 && replaced.existed) (void)::fchown(descriptor, replaced.owner, replaced.group);
-    if (failure == 0 && ::fsync(descriptor) != 0) failure = errno;
-    if (failure == 0) failure = nameOf(descriptor, target, temporary);
-    if (::close(descriptor) != 0 && failure == 0) failure = errno;
-    if (failure == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) failure = errno;
-    if (failure != 0) {
-        if (!temporary.empty()) ::unlink(temporary.c_str());
+    // Once the file is in place, its folder's entry is as durable as the folder lets it be.
+    if (const int failure = replaceWhole(target, content, replaced.mode, replaced.owner).failure; failure != 0)
         failWriting(target, failure);
-    }
-    syncDirectory(target.parent_path());
 }
 
 void writeExportFile(const std::string& path, const std::string& document, const std::string& store, bool force) {
     constexpr FileKind kExport{"export", "a settings document", &holdsDocument, false, 0};
     writeFileWhole(
         path, kExport, [&](int descriptor) { return writeAll(descriptor, document); }, store, force);
-}
-
-int copyAll(int source, int descriptor) {
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(source, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return errno;
-        if (got == 0) return 0;
-        if (const int failure = writeAll(descriptor, std::string_view(buffer, static_cast<std::size_t>(got)));
-            failure != 0)
-            return failure;
-    }
 }
 
 }  // namespace cs2host

@@ -1,12 +1,12 @@
 // How export and backup put what they write into a file: never over a settings store (any
 // store, through a link too) or the store in use, nor over a store's journal, log or index,
-// over another file only if it is one of the kind written or with force, and through a file
-// without a name, named and renamed into place once written and synced, so that the file
-// holds the old content or the new one whole, also after a crash. Used on the host's one thread.
+// over another file only if it is one of the kind written or with force, and replaced whole
+// (FileReplacement.h). Used on the host's one thread.
 #pragma once
 
-#include <functional>
 #include <string>
+
+#include "FileReplacement.h"
 
 namespace cs2host {
 
@@ -23,10 +23,6 @@ struct FileKind {
     unsigned withheld;
 };
 
-// Writes the content into the new file's descriptor: 0, or the errno of the failure. It may
-// also raise, which leaves path as it was.
-using FileContent = std::function<int(int descriptor)>;
-
 // Writes content to path (a symbolic link is followed: its target is replaced). HostError
 // (Usage) for a file it may not replace, before content is asked for; HostError (Failure) when
 // writing fails; then path is as it was and nothing is left beside it.
@@ -35,9 +31,5 @@ void writeFileWhole(const std::string& path, const FileKind& kind, const FileCon
 
 // Writes document to path as an export.
 void writeExportFile(const std::string& path, const std::string& document, const std::string& store, bool force);
-
-// Writes all of the file open at source to descriptor, from where source stands: 0, or the
-// errno of the failure.
-int copyAll(int source, int descriptor);
 
 }  // namespace cs2host

@@ -8,12 +8,12 @@
 
 #include "CommandTable.h"
 #include "Failures.h"
+#include "Interfaces/ModuleName.h"
 #include "OpenedStore.h"
 #include "Plan.h"
 #include "ServingModule.h"
 #include "StagingStore.h"
 #include "StandardOutput.h"
-#include "ctlrsvc/ModuleName.h"
 #include "diag/DiagnosticsControl.h"
 #include "lang/LangControl.h"
 #include "persist/PersistControl.h"

@@ -1,14 +1,13 @@
 #include "Nearest.h"
 
 #include <algorithm>
-#include <cctype>
 #include <numeric>
+
+#include "CaseInsensitive.h"
 
 namespace cs2host {
 
 namespace {
-
-char folded(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 // Levenshtein distance, one row at a time.
 std::size_t editDistance(std::string_view from, std::string_view to) {
@@ -19,7 +18,7 @@ std::size_t editDistance(std::string_view from, std::string_view to) {
         row[0] = i;
         for (std::size_t j = 1; j <= to.size(); ++j) {
             const std::size_t above = row[j];
-            const std::size_t replace = diagonal + (folded(from[i - 1]) == folded(to[j - 1]) ? 0 : 1);
+            const std::size_t replace = diagonal + (lowerCase(from[i - 1]) == lowerCase(to[j - 1]) ? 0 : 1);
             row[j] = std::min({row[j] + 1, row[j - 1] + 1, replace});
             diagonal = above;
         }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "host/CaseInsensitive.h"
 #include "host/CommandTable.h"
 #include "host/Settings.h"
 #include "host/Values.h"
@@ -68,12 +69,6 @@ std::vector<std::string> valuesOf(const Setting& setting) {
     for (const auto names : {setting.names, setting.aliases})
         for (const auto& entry : names) values.push_back(entry.name);
     return values;
-}
-
-std::string lowerCase(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
 }
 
 // One branch for each setting that takes named values, matched by its name in lower case or its attribute id.

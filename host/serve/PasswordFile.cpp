@@ -1,6 +1,5 @@
 #include "host/serve/PasswordFile.h"
 
-#include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,13 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <utility>
 
 #include "host/ExitCode.h"
 #include "host/Failures.h"
+#include "host/FileReplacement.h"
 #include "host/Utf8.h"
 
 namespace cs2host::serve {
@@ -29,56 +27,8 @@ void initialiseSodium() {
     if (sodium_init() < 0) throw HostError(Failure, "libsodium cannot be initialised");
 }
 
-[[noreturn]] void cannot(const std::string& what, const std::string& file) {
-    throw HostError(Failure, "cannot " + what + " " + quoted(file) + " (" + std::strerror(errno) + ")");
-}
-
-// A file descriptor closed on destruction.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : mFd(fd) {}
-    ~Descriptor() {
-        if (mFd >= 0) ::close(mFd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const noexcept { return mFd; }
-    int release() noexcept { return std::exchange(mFd, -1); }
-
-private:
-    int mFd;
-};
-
-void writeAll(int fd, const std::string& bytes, const std::string& file) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) cannot("write", file);
-        written += static_cast<std::size_t>(n);
-    }
-}
-
-// Writes bytes to a new file beside file, syncs it, renames it into place and syncs the
-// directory; the new file is removed where any step fails.
-void replaceWhole(const std::string& file, const std::string& bytes) {
-    const std::filesystem::path target(file);
-    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
-    std::string name = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    Descriptor fd(::mkostemp(name.data(), O_CLOEXEC));
-    if (fd.get() < 0) cannot("make a file beside", file);
-    try {
-        if (::fchmod(fd.get(), kOwnerOnly) != 0) cannot("restrict", name);
-        writeAll(fd.get(), bytes, name);
-        if (::fsync(fd.get()) != 0) cannot("sync", name);
-        if (::close(fd.release()) != 0) cannot("close", name);
-        if (::rename(name.c_str(), file.c_str()) != 0) cannot("rename the new file to", file);
-    } catch (...) {
-        ::unlink(name.c_str());
-        throw;
-    }
-    const Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.get() < 0 || ::fsync(directory.get()) != 0) cannot("sync the folder of", file);
+[[noreturn]] void cannot(const std::string& what, const std::string& file, int error = errno) {
+    throw HostError(Failure, "cannot " + what + " " + quoted(file) + " (" + std::strerror(error) + ")");
 }
 
 // The characters (code points) of UTF-8 text: each has one byte that does not continue
@@ -112,7 +62,11 @@ void keepPassword(const std::string& file, const std::string& password) {
     if (crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         throw HostError(Failure, "not enough memory to hash the password");
-    replaceWhole(file, std::string(hash) + '\n');
+    const std::string line = std::string(hash) + '\n';
+    const Replacement replaced = replaceWhole(
+        file, [&](int descriptor) { return writeAll(descriptor, line); }, kOwnerOnly, std::nullopt);
+    if (replaced.failure != 0) cannot("write", file, replaced.failure);
+    if (replaced.folderFailure != 0) cannot("sync the folder of", file, replaced.folderFailure);
 }
 
 std::optional<std::string> keptHash(const std::string& file) {

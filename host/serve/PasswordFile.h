@@ -1,8 +1,8 @@
 // The settings page's password, kept as an Argon2id hash (libsodium's crypto_pwhash_str with
 // its interactive limits) in a file of its own beside the store, STORE.passwd, mode 0600,
-// replaced whole: a new file beside it, synced, then renamed into place. The hash is read
-// again for each login, so that a new password counts at once. Thread-safe: one check at a
-// time, so that logins tried at once cannot take more than one hash's memory.
+// replaced whole (host/FileReplacement.h). The hash is read again for each login, so that a
+// new password counts at once. Thread-safe: one check at a time, so that logins tried at once
+// cannot take more than one hash's memory.
 #pragma once
 
 #include <optional>

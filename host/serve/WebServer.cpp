@@ -28,7 +28,7 @@ std::size_t connectionPlaces() {
 }
 
 http::Limits limits() {
-    http::Limits limits;
+    http::Limits limits = WebServer::clientLimits();
     limits.connections = connectionPlaces();
     limits.connectionsPerAddress = limits.connections;
     return limits;

@@ -16,6 +16,10 @@ public:
     // (raised to what it may raise them to), the other half left to the store and the rest.
     static constexpr std::size_t kMostConnections = 4096;
 
+    // What the server holds each client to, but for the connections it keeps, which depend on
+    // the files the process may open.
+    static http::Limits clientLimits() { return http::Limits{}; }
+
     // HostError (Failure) when the certificate or key cannot be used.
     explicit WebServer(const http::TlsFiles& tls);
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "Interfaces/ModuleName.h"
 #include "cs2/IRemAccess.h"
-#include "ctlrsvc/ModuleName.h"
 #include "vel2/Module.h"
 
 namespace {

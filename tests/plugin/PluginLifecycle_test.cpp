@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
+#include "Interfaces/ModuleName.h"
 #include "cs2/Cs2Control.h"
-#include "ctlrsvc/ModuleName.h"
 #include "support/LoadedPlugin.h"
 #include "support/PlatformFixture.h"
 

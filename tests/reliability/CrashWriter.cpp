@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "Interfaces/ModuleName.h"
 #include "cs2/Cs2Control.h"
-#include "ctlrsvc/ModuleName.h"
 #include "persist/PersistControl.h"
 #include "persist/StoreError.h"
 #include "support/LoadedPlugin.h"

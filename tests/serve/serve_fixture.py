@@ -1,6 +1,8 @@
 """What the settings page's tests share: a scratch store with a password, cs2-host serve on a
 loopback port of its choosing, and requests made as a browser makes them (Host, Origin, the
-session cookie, the CSRF token). The program is the one CMake names in CS2_HOST."""
+session cookie, the CSRF token). The program is the one CMake names in CS2_HOST, the limits it
+holds its clients to (LIMITS) those the build wrote from its code into the file named in
+CS2_SERVE_LIMITS."""
 
 import http.client
 import json
@@ -23,6 +25,8 @@ HOST = os.environ.get("CS2_HOST", "cs2-host")
 PASSWORD = "a password for the tests"
 SERVE_STARTS_WITHIN = 20  # seconds: how long a start may take before the test gives up
 EVENT_WITHIN = 20  # seconds a stream of live changes may stay silent but for its comments
+with open(os.environ["CS2_SERVE_LIMITS"], encoding="utf-8") as limits_file:
+    LIMITS = json.load(limits_file)
 
 
 def run_host(store, *arguments, stdin=None, env=None):

@@ -19,9 +19,19 @@ import urllib.parse
 import urllib.request
 from concurrent.futures import ThreadPoolExecutor
 
-from serve_fixture import (HOST, PASSWORD, RawConnection, Server, Trickler, body_trickler, head_trickler, live_stream,
-                           make_store, next_live_event, run_host, self_signed_certificate, stored_value,
+from serve_fixture import (HOST, LIMITS, PASSWORD, RawConnection, Server, Trickler, body_trickler, head_trickler,
+                           live_stream, make_store, next_live_event, run_host, self_signed_certificate, stored_value,
                            wait_until)
+
+# The longest a request may take to arrive, from the moment the server waits for it.
+REQUEST_SECONDS = LIMITS["request_seconds"]
+QUIET_SECONDS = LIMITS["quiet_seconds"]
+SERVER_THREADS = LIMITS["server_threads"]
+LONGEST_LINE = LIMITS["longest_line"]  # bytes of a line of a request's head, its end included
+LONGEST_HEAD = LIMITS["longest_head"]  # bytes of the header lines with the empty one that ends them
+LARGEST_BODY = LIMITS["largest_body"]
+LARGE_AT_ONCE = LIMITS["large_at_once"]  # requests with a large body taken at once
+LONGEST_TEXT = LIMITS["longest_text"]  # bytes of a setting's text
 
 SECURITY_HEADERS = {
     "X-Frame-Options": "DENY",
@@ -138,11 +148,11 @@ class ServedRequests(unittest.TestCase):
         self.assertEqual(stored_value(self.server.store, "text446")[0], "set beside serve")
 
     def test_requests_are_bounded(self):
-        big = b'{"password": "' + b"a" * (9 << 20) + b'"}'
+        big = b'{"password": "' + b"a" * (LARGEST_BODY + (1 << 20)) + b'"}'
         self.assertEqual(self.server.request("POST", "/api/login", raw=big).status, 413)
-        headers = {"X-Filler-%d" % i: "f" * 1000 for i in range(20)}
+        headers = {"X-Filler-%d" % i: "f" * 1000 for i in range(LONGEST_HEAD // 1000 + 1)}
         self.assertEqual(self.server.signed(self.session, "GET", "/api/settings", headers=headers).status, 431)
-        self.assertEqual(self.server.request("GET", "/" + "a" * 9000).status, 414)
+        self.assertEqual(self.server.request("GET", "/" + "a" * LONGEST_LINE).status, 414)
         self.assertEqual(self.server.request("PUT", "/api/save", raw=b"{}").status, 405)
         # A body in chunks has no length to hold to the limit before it is read: refused.
         host, port = self.server.authority.rsplit(":", 1)
@@ -172,7 +182,7 @@ class ServedRequests(unittest.TestCase):
             ("a value not allowed", {"edits": [good, {"name": "renderingIntent449", "value": "vivid",
                                                       "version": 0}]}, "renderingIntent449"),
             ("a setting named twice", {"edits": [good, dict(good, name="446")]}, "446"),
-            ("a text too long", {"edits": [good, {"name": "text447", "value": "x" * ((1 << 20) + 1),
+            ("a text too long", {"edits": [good, {"name": "text447", "value": "x" * (LONGEST_TEXT + 1),
                                                   "version": 0}]}, "text447"),
         ]
         for what, body, refused in cases:
@@ -488,8 +498,10 @@ class StartingAndPasswords(unittest.TestCase):
         self.assertNotIn(PASSWORD, hash_line)
         self.assertEqual(sorted(name for name in os.listdir(self.directory) if "passwd" in name),
                          ["settings.db.passwd"], "no file is left beside it")
-        for what, given, message in [("too short", "short\n", "at least 8"), ("nothing", "", "no password"),
-                                     ("too long", "x" * 2000 + "\n", "at most 1024")]:
+        shortest, longest = LIMITS["shortest_password"], LIMITS["longest_password"]
+        for what, given, message in [("too short", "x" * (shortest - 1) + "\n", "at least %d" % shortest),
+                                     ("nothing", "", "no password"),
+                                     ("too long", "x" * (longest + 1) + "\n", "at most %d" % longest)]:
             with self.subTest(what):
                 code, _, err = run_host(self.store, "passwd", "--password-stdin", stdin=given)
                 self.assertEqual(code, 2)
@@ -517,10 +529,6 @@ class StartingAndPasswords(unittest.TestCase):
         self.assertIn("is not a regular file", err)
 
 
-# The longest a request may take to arrive, from the moment the server waits for it.
-REQUEST_SECONDS = 10
-QUIET_SECONDS = 5
-SERVER_THREADS = 128
 OPEN_FILES = 1024  # the slow clients' server may open no more files
 MOST_WAITING = OPEN_FILES // 2  # connections it keeps waiting for their clients
 
@@ -687,14 +695,14 @@ class Framing(unittest.TestCase):
             lines.append("Content-Length: %d" % len(body))
         return ("\r\n".join(lines) + "\r\n\r\n").encode() + body
 
-    def test_a_header_line_over_8_kib_is_refused_431(self):
-        # "X-Filler: " and the line's end take 12 of the 8192 bytes.
-        for length, status in [(8180, 200), (8181, 431)]:
+    def test_a_header_line_over_the_limit_is_refused_431(self):
+        # "X-Filler: " and the line's end take 12 of its bytes.
+        for length, status in [(LONGEST_LINE - 12, 200), (LONGEST_LINE - 11, 431)]:
             with self.subTest(length):
                 answer = self.server.signed(self.session, "GET", "/api/settings", headers={"X-Filler": "f" * length})
                 self.assertEqual(answer.status, status)
         self.assertEqual(answer.headers["X-Frame-Options"], "DENY")
-        self.assertIn("8192", answer.json["message"])
+        self.assertIn(str(LONGEST_LINE), answer.json["message"])
 
     def test_a_header_line_without_end_is_refused_before_it_ends(self):
         start = "GET /login HTTP/1.1\r\nHost: %s\r\nX-Long: %s" % (self.server.authority, "a" * 10000)
@@ -705,11 +713,11 @@ class Framing(unittest.TestCase):
         status, headers, body, _ = RawConnection.parse(trickler.connection.received)
         self.assertEqual(status, 431)
         self.assertEqual(headers["connection"], "close")
-        self.assertIn("8192", json.loads(body)["message"])
+        self.assertIn(str(LONGEST_LINE), json.loads(body)["message"])
 
     def test_a_body_over_the_limit_is_refused_before_it_is_read(self):
         head = self.head("POST", "/api/login", "Host: " + self.server.authority, "Origin: " + self.server.origin,
-                         "Content-Type: application/json", "Content-Length: %d" % (9 << 20))
+                         "Content-Type: application/json", "Content-Length: %d" % (LARGEST_BODY + (1 << 20)))
         trickler = Trickler(self.server, head, b"x", every=0.2)
         trickler.start()
         self.assertTrue(trickler.answered.wait(timeout=trickler.longest), "no answer while the body came")
@@ -717,14 +725,14 @@ class Framing(unittest.TestCase):
         status, headers, body, _ = RawConnection.parse(trickler.connection.received)
         self.assertEqual(status, 413)
         self.assertEqual(headers["connection"], "close")
-        self.assertIn("8 MiB", json.loads(body)["message"])
+        self.assertIn("%d MiB" % (LARGEST_BODY >> 20), json.loads(body)["message"])
 
     def test_large_requests_are_taken_in_a_few_at_a_time(self):
-        # Eight at once; the ninth is refused before its body is read.
+        # As many as the server takes at once; one more is refused before its body is read.
         head = self.head("POST", "/api/save", "Host: " + self.server.authority, "Origin: " + self.server.origin,
                          "Content-Type: application/json", "Cookie: " + self.session[0],
                          "X-CSRF-Token: " + self.session[1], "Content-Length: %d" % (1 << 20))
-        slow = [Trickler(self.server, head, b" ", every=0.2) for _ in range(9)]
+        slow = [Trickler(self.server, head, b" ", every=0.2) for _ in range(LARGE_AT_ONCE + 1)]
         for trickler in slow:
             trickler.start()
         self.assertTrue(wait_until(lambda: any(t.answered.is_set() for t in slow), seconds=30))
@@ -742,7 +750,7 @@ class Framing(unittest.TestCase):
 
     def test_a_large_request_not_logged_in_is_refused_unread_and_takes_no_place(self):
         head = self.head("POST", "/api/login", "Host: " + self.server.authority, "Origin: " + self.server.origin,
-                         "Content-Type: application/json", "Content-Length: %d" % ((8 << 20) - 1))
+                         "Content-Type: application/json", "Content-Length: %d" % (LARGEST_BODY - 1))
         slow = [Trickler(self.server, head, b" ", every=0.2) for _ in range(10)]
         for trickler in slow:
             trickler.start()
@@ -777,14 +785,15 @@ class Framing(unittest.TestCase):
                 self.assertIn("blank in its name", json.loads(body)["message"])
 
     def test_requests_sent_beyond_what_a_connection_takes_lose_none_of_its_answers(self):
-        requests = 110  # the server answers 100 on one connection, then closes it
+        answered = LIMITS["requests_per_connection"]  # on one connection, which the server then closes
+        requests = answered + 10
         connection = RawConnection(self.server)
         self.addCleanup(connection.close)
         request = self.head("GET", "/api/settings", "Host: " + self.server.authority, "Cookie: " + self.session[0])
-        connection.send(request * 100)
+        connection.send(request * answered)
         # The rest after the server has answered its last, all answers still unread.
         time.sleep(0.5)
-        connection.send(request * (requests - 100))
+        connection.send(request * (requests - answered))
         time.sleep(0.5)
         while connection.receive_more():
             pass
@@ -793,7 +802,7 @@ class Framing(unittest.TestCase):
             answers.append(answer[0])
             rest = rest[answer[3]:]
         self.assertFalse(connection.timed_out)
-        self.assertEqual(answers, [200] * 100)
+        self.assertEqual(answers, [200] * answered)
 
     def test_a_client_that_holds_its_body_back_is_told_to_send_it(self):
         body = json.dumps({"password": PASSWORD}).encode()

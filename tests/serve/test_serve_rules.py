@@ -14,11 +14,13 @@ import threading
 import time
 import unittest
 
-from serve_fixture import EventStream, Server, run_host, run_host_bytes, stored_value, wait_until
+from serve_fixture import LIMITS, EventStream, Server, run_host, run_host_bytes, stored_value, wait_until
 
-FREE_FAILURES = 5  # wrong logins an address may try before it must wait
-STREAMS_PER_SESSION = 4
-STREAMS_IN_ALL = 8
+FREE_FAILURES = LIMITS["free_failures"]  # wrong logins an address may try before it must wait
+STREAMS_PER_SESSION = LIMITS["streams_per_session"]
+STREAMS_IN_ALL = LIMITS["streams_in_all"]
+SHORTEST_PASSWORD = LIMITS["shortest_password"]  # characters
+LONGEST_PASSWORD = LIMITS["longest_password"]
 
 
 class ServerTest(unittest.TestCase):
@@ -177,10 +179,12 @@ class LiveStreams(ServerTest):
 class Passwords(ServerTest):
     def test_a_passwords_length_is_counted_in_characters(self):
         cases = [
-            ("8 two-byte characters", "é" * 8, 0, "is kept in"),
-            ("1024 four-byte characters", "\U0001F600" * 1024, 0, "is kept in"),
-            ("7 two-byte characters", "é" * 7, 2, "at least 8 characters"),
-            ("1025 two-byte characters", "é" * 1025, 2, "at most 1024 characters"),
+            ("the fewest two-byte characters", "é" * SHORTEST_PASSWORD, 0, "is kept in"),
+            ("the most four-byte characters", "\U0001F600" * LONGEST_PASSWORD, 0, "is kept in"),
+            ("one two-byte character too few", "é" * (SHORTEST_PASSWORD - 1), 2,
+             "at least %d characters" % SHORTEST_PASSWORD),
+            ("one two-byte character too many", "é" * (LONGEST_PASSWORD + 1), 2,
+             "at most %d characters" % LONGEST_PASSWORD),
         ]
         for what, password, expected, message in cases:
             with self.subTest(what):
@@ -188,7 +192,8 @@ class Passwords(ServerTest):
                                               stdin=password.encode() + b"\n")
                 self.assertEqual(code, expected, err)
                 self.assertIn(message, err)
-        self.assertIsInstance(self.server.login("\U0001F600" * 1024), tuple, "the longest password kept whole")
+        self.assertIsInstance(self.server.login("\U0001F600" * LONGEST_PASSWORD), tuple,
+                              "the longest password kept whole")
 
     def test_a_password_that_is_not_utf8_is_refused(self):
         with open(self.server.store + ".passwd", "rb") as file:

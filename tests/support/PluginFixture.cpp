@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "Interfaces/ModuleName.h"
 #include "cs2/IRemAccess.h"
-#include "ctlrsvc/ModuleName.h"
 
 namespace cs2test {
 

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "Interfaces/ModuleName.h"
 #include "Interfaces/PersistAttributeValue.h"
 #include "cs2/Cs2Control.h"
 #include "lang/LangControl.h"
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
     if (plugin == nullptr) return fail(dlerror());
     using Entry = kez::iface::vel2::IModule* (*)(const std::string&);
     const auto entry = reinterpret_cast<Entry>(dlsym(plugin, "GetVel2Module"));
-    kez::iface::vel2::IModule* module = entry != nullptr ? entry("CS2_RemAccess Module") : nullptr;
+    kez::iface::vel2::IModule* module = entry != nullptr ? entry(kez::ctlrsvc::cs2::kModuleName) : nullptr;
     if (module == nullptr) return fail("the plug-in has no module");
     module->initModule();
     std::ostringstream shown;

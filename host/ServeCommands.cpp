@@ -1,11 +1,11 @@
-#include "host/serve/ServeCommands.h"
+#include "ServeCommands.h"
 
 #include <dlfcn.h>
 
 #include <filesystem>
 #include <string>
 
-#include "host/PluginLibrary.h"
+#include "PluginLibrary.h"
 #include "host/serve/ServeEntry.h"
 
 namespace cs2host {

@@ -1,18 +1,19 @@
-#include "DocumentShape.h"
+#include "JsonShape.h"
 
-#include <cstddef>
 #include <set>
 #include <vector>
 
-#include "host/Json.h"
+#include "Json.h"
 
-namespace cs2fuzz {
+namespace cs2host {
 
 namespace {
 
-using cs2host::Json;
+// The parser's error id of a number beyond the range of a double.
+constexpr int kNumberOverflow = 406;
 
-// Counts the levels as they open and keeps the member names of each open object.
+// Counts the levels as they open, keeps the member names of each open object, and where the
+// text stops being JSON.
 class ShapeReader : public nlohmann::json_sax<Json> {
 public:
     bool null() override { return true; }
@@ -27,18 +28,22 @@ public:
     bool end_object() override { return close(); }
     bool end_array() override { return close(); }
     bool key(string_t& name) override {
-        mRepeats = mRepeats || !mNames.back().insert(name).second;
+        mShape.repeatsMember = mShape.repeatsMember || !mNames.back().insert(name).second;
         return true;
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+    bool parse_error(std::size_t position, const std::string& token, const Json::exception& error) override {
+        mShape.errorAt = position;
+        mShape.errorToken = token.size();
+        mShape.overflow = error.id == kNumberOverflow;
+        return false;
+    }
 
-    int depth() const { return mDepth; }
-    bool repeats() const { return mRepeats; }
+    JsonShape& shape() { return mShape; }
 
 private:
     bool open() {
         mNames.emplace_back();
-        if (static_cast<int>(mNames.size()) > mDepth) mDepth = static_cast<int>(mNames.size());
+        if (static_cast<int>(mNames.size()) > mShape.depth) mShape.depth = static_cast<int>(mNames.size());
         return true;
     }
     bool close() {
@@ -47,16 +52,15 @@ private:
     }
 
     std::vector<std::set<std::string>> mNames;
-    int mDepth = 0;
-    bool mRepeats = false;
+    JsonShape mShape;
 };
 
 }  // namespace
 
-DocumentShape shapeOf(const std::string& text) {
+JsonShape shapeOf(const std::string& text) {
     ShapeReader reader;
-    const bool json = Json::sax_parse(text, &reader);
-    return DocumentShape{json, reader.depth(), reader.repeats(), text.find('\0') != std::string::npos};
+    reader.shape().json = Json::sax_parse(text, &reader);
+    return reader.shape();
 }
 
-}  // namespace cs2fuzz
+}  // namespace cs2host
