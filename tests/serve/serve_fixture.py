@@ -177,12 +177,13 @@ def plant_sql(statement):
     return prepare
 
 
-def self_signed_certificate(directory):
-    """A certificate for 127.0.0.1 and its key, made with openssl: (certificate, key, context trusting it)."""
+def self_signed_certificate(directory, days=2):
+    """A certificate for 127.0.0.1 valid for days and its key, made with openssl: (certificate, key, context
+    trusting it)."""
     certificate = os.path.join(directory, "cert.pem")
     key = os.path.join(directory, "key.pem")
     subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
-                    "-keyout", key, "-out", certificate, "-days", "2", "-subj", "/CN=127.0.0.1",
+                    "-keyout", key, "-out", certificate, "-days", str(days), "-subj", "/CN=127.0.0.1",
                     "-addext", "subjectAltName=IP:127.0.0.1"], check=True, capture_output=True)
     context = ssl.create_default_context(cafile=certificate)
     return certificate, key, context

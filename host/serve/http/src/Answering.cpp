@@ -31,6 +31,7 @@ void Connection::send(Answer answer, bool headOnly, bool last) {
     response.version(kHttp11);
     response.result(static_cast<unsigned>(mAnswer.status));
     for (const auto& [name, value] : mAnswer.fields) response.insert(name, value);
+    mWire.mark(response);
     if (mAnswer.body) response.body() = Response::body_type::value_type(mAnswer.body->data(), mAnswer.body->size());
     response.keep_alive(!last);
     response.prepare_payload();

@@ -36,6 +36,7 @@ private:
 void Connection::startStream(Answer answer) {
     auto& head = mStreamHead.emplace(static_cast<bhttp::status>(answer.status), kHttp11);
     for (const auto& [name, value] : answer.fields) head.insert(name, value);
+    mWire.mark(head);
     head.set(bhttp::field::content_type, kEventStream);
     head.chunked(true);
     auto& serializer = mStreamSerializer.emplace(head);

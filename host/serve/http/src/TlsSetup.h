@@ -1,6 +1,6 @@
-// The TLS context every connection of a server shares: the certificate chain and its key, TLS
-// 1.2 at least, no compression, no renegotiation. Made once before the server runs, then only
-// read (OpenSSL's contexts are safe to share between threads).
+// The TLS context every connection of a server shares: the certificate chain and its key, TLS 1.3
+// and 1.2 with forward-secret AEAD suites alone, no compression, no renegotiation. Made once
+// before the server runs, then only read (OpenSSL's contexts are safe to share between threads).
 #pragma once
 
 #include <boost/asio/ssl/context.hpp>
