@@ -47,8 +47,9 @@ void checkHeader(const Json& document) {
                                    "; this program reads version " + std::to_string(kVersion));
 }
 
-// Refuses, while the document is parsed, nesting beyond kDeepestDocument and a member
-// named twice in one object (which JSON parsers would otherwise resolve silently).
+// Refuses, while the document is parsed, nesting beyond kDeepestDocument, a member named
+// twice in one object (which JSON parsers would otherwise resolve silently), and an object of
+// more than kMostMembers members (each taking longer than the last).
 class DocumentChecks {
 public:
     explicit DocumentChecks(std::string source) : mSource(std::move(source)) {}
@@ -69,6 +70,10 @@ public:
             case Json::parse_event_t::key:
                 if (!mKeys.back().insert(parsed.get<std::string>()).second)
                     throw HostError(Usage, mSource + " names " + dumpJson(parsed) + " more than once in one object");
+                // Each member an ordered document takes is looked for among those before it.
+                if (mKeys.back().size() > kMostMembers)
+                    throw HostError(Usage, mSource + " has an object of more than " + std::to_string(kMostMembers) +
+                                               " members; a settings document needs some twenty");
                 break;
             case Json::parse_event_t::value:
                 break;

@@ -19,6 +19,8 @@ namespace cs2host {
 // long, so that a document of seven such texts (each byte written as at most six) fits.
 constexpr std::size_t kLargestDocument = 64 << 20;
 constexpr int kDeepestDocument = 16;
+// The most members an object of a document may have: a settings document has some twenty.
+constexpr std::size_t kMostMembers = 256;
 constexpr std::size_t kLongestText = 1 << 20;
 
 // The document of readings that all have values.
@@ -30,7 +32,8 @@ Json exportDocument(const std::vector<Reading>& readings);
 std::string readDocument(const std::string& file);
 
 // The JSON of text (read from source, as messages name it); HostError (Usage) when it is not
-// JSON, nests deeper than kDeepestDocument or names a member twice in one object.
+// JSON, nests deeper than kDeepestDocument, names a member twice in one object or gives an object
+// more than kMostMembers members.
 Json parseDocument(const std::string& text, const std::string& source);
 
 // Whether text is a settings document, of any version: what export may replace.

@@ -16,6 +16,8 @@ constexpr const char* kPasswordField = "password";
 constexpr const char* kPasswordInAddress =
     "a password is never taken from a request's address, which browsers and servers keep: log in on the page ";
 // What a browser without JavaScript is told when it sends the login form itself.
+constexpr const char* kChangeWithQuery =
+    "a change carries nothing in its address (after '?'): what it sends goes in its body, as the page sends it";
 constexpr const char* kFormRefused =
     "the settings page logs in and saves with JavaScript, which this browser does not run: turn it on for this "
     "page, then log in again";
@@ -54,7 +56,7 @@ bool hasParameter(const std::string& query, std::string_view name) {
     for (std::size_t from = 0; from <= query.size();) {
         const std::size_t end = std::min(query.find('&', from), query.size());
         const std::string_view part = std::string_view(query).substr(from, end - from);
-        if (formDecoded(part.substr(0, part.find('='))) == name) return true;
+        if (equalsIgnoringCase(formDecoded(part.substr(0, part.find('='))), name)) return true;
         from = end + 1;
     }
     return false;
@@ -94,6 +96,9 @@ std::optional<HttpRefusal> HttpPolicy::refusal(const http::Request& request) con
                      [&](const char* method) { return request.method == method; }))
         return HttpRefusal{405, "the settings page takes GET and POST only"};
     if (!isChange(request)) return std::nullopt;
+    // A change carries everything in its body: what its address holds is kept by browsers and
+    // servers (a password under any name, say).
+    if (!request.query.empty()) return HttpRefusal{400, kChangeWithQuery};
     // A form is refused for what it is before where it comes from: under no-referrer, a browser
     // names no Origin ("null") for the login form it posts itself.
     if (!hasType(request, kJsonType))

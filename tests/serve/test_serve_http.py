@@ -326,6 +326,9 @@ class Logins(unittest.TestCase):
             ("a login with the password in its address too", "POST", "/api/login" + query, {"password": PASSWORD},
              None, 400, "address"),
             ("the login form posted without JavaScript", "POST", "/api/login", None, form, 415, "JavaScript"),
+            ("the password named in another case", "GET", "/login?PassWord=" + urllib.parse.quote(PASSWORD), None, None, 400, "address"),
+            ("a login with the password under another name in its address", "POST", "/api/login?x=" + urllib.parse.quote(PASSWORD),
+             {"password": PASSWORD}, None, 400, "address"),
         ]
         for what, method, path, body, headers, status, told in cases:
             with self.subTest(what):
@@ -694,6 +697,31 @@ class Framing(unittest.TestCase):
         if body:
             lines.append("Content-Length: %d" % len(body))
         return ("\r\n".join(lines) + "\r\n\r\n").encode() + body
+
+    def test_a_body_in_a_transfer_coding_other_than_chunks_is_refused_and_the_connection_ends(self):
+        # Its length cannot be told: what follows the head is never taken for the next request.
+        for coding in ["chunked, identity", "xchunked", "gzip", "identity", ""]:
+            with self.subTest(coding=coding):
+                body = b'{"password": "x"}'
+                connection = RawConnection(self.server)
+                connection.send(self.head("POST", "/api/login", "Host: " + self.server.authority,
+                                          "Origin: " + self.server.origin, "Content-Type: application/json",
+                                          "Transfer-Encoding: " + coding, body=body) +
+                                self.head("GET", "/login", "Host: " + self.server.authority))
+                status, headers, _ = connection.answer()
+                self.assertEqual(status, 400)
+                self.assertEqual(headers["connection"], "close")
+                self.assertTrue(connection.closed_by_server())
+                self.assertIsNone(connection.answer(), "a second answer")
+                connection.close()
+
+    def test_an_object_of_very_many_members_is_refused_at_once(self):
+        # Each member an ordered document takes is looked for among those before it.
+        body = json.dumps({"edits": [], **{"k%d" % i: i for i in range(100000)}}).encode()
+        answer = self.server.request("POST", "/api/save", raw=body, headers={
+            "Cookie": self.session[0], "X-CSRF-Token": self.session[1], "Content-Type": "application/json"})
+        self.assertEqual(answer.status, 400, answer.text)
+        self.assertIn("more than 256 members", answer.json["message"])
 
     def test_a_header_line_over_the_limit_is_refused_431(self):
         # "X-Filler: " and the line's end take 12 of its bytes.

@@ -112,6 +112,11 @@ bool Connection::admitHead() {
         refuse({411, kChunked});
         return false;
     }
+    // Of any other coding the body's length cannot be told: the connection goes with the answer.
+    if (parser.get().count(bhttp::field::transfer_encoding) > 0) {
+        refuse({400, kTransferCoding});
+        return false;
+    }
     // The parser takes a length given twice alike as one: the server takes one given once.
     if (parser.get().count(bhttp::field::content_length) > 1) {
         refuse({400, kLengthNotOnce});

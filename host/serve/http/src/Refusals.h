@@ -20,6 +20,8 @@ struct Refusal {
 };
 
 inline constexpr const char* kChunked = "a body is taken only with its length (Content-Length), not in chunks";
+inline constexpr const char* kTransferCoding =
+    "a body is taken only with its length (Content-Length), in no transfer coding";
 inline constexpr const char* kLengthNotOnce = "a body's length (Content-Length) is given once, in bytes";
 inline constexpr const char* kBusy = "the server is taking in other large requests: send this one again in a moment";
 
