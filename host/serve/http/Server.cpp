@@ -85,7 +85,7 @@ void Server::Inside::stopServing() {
     });
     shared.peers.giveUpAll();
     // Each stream's producer learns that its stream is over at its next look.
-    shared.streams.join();
+    shared.streams->join();
 }
 
 Server::Server(const Limits& limits, const TlsFiles& tls) : mInside(std::make_unique<Inside>(limits, tls)) {}
@@ -132,6 +132,7 @@ void Server::run(const Site& site) {
     work.reset();
     inside.io.stop();
     for (std::thread& thread : threads) thread.join();
+    inside.shared.streams.reset();
 }
 
 void Server::stop() {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 
 #include "host/serve/http/Limits.h"
 #include "host/serve/http/Site.h"
@@ -16,14 +17,18 @@ namespace cs2host::serve::http {
 
 struct Shared {
     explicit Shared(const Limits& given)
-        : limits(given), peers(given.connections, given.connectionsPerAddress), streams(given.streams) {}
+        : limits(given),
+          peers(given.connections, given.connectionsPerAddress),
+          streams(std::make_unique<boost::asio::thread_pool>(given.streams)) {}
 
     const Limits limits;
     const Site* site = nullptr;  // set before the first connection is taken
     std::atomic<bool> stopping{false};
     std::atomic<std::size_t> largeRequests{0};
     Peers peers;
-    boost::asio::thread_pool streams;
+    // Ended by the server while the context of the connections' sockets is still there: a task
+    // posted as the server stops holds its connection until the pool goes.
+    std::unique_ptr<boost::asio::thread_pool> streams;
 };
 
 }  // namespace cs2host::serve::http

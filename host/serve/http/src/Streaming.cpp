@@ -53,7 +53,7 @@ void Connection::startStream(Answer answer) {
 void Connection::streamStarted(beast::error_code error, std::function<void(EventStream&)> producer) {
     if (error || mShared.stopping) return;
     watchClient();
-    boost::asio::post(mShared.streams, [self = shared_from_this(), producer = std::move(producer)] {
+    boost::asio::post(*mShared.streams, [self = shared_from_this(), producer = std::move(producer)] {
         Sink sink(self);
         try {
             producer(sink);
