@@ -14,6 +14,7 @@
 
 #include "persist/PersistControl.h"
 #include "persist/StoreError.h"
+#include "support/OtherProcessLocks.h"
 #include "support/ScratchDirectory.h"
 
 namespace platformtest {
@@ -33,20 +34,7 @@ kez::ctlrsvc::persistlib::NodeKey node(StoreBackend& store) {
     return store.child(store.child(store.rootKey(), 171), 134);
 }
 
-// Whether another process finds a lock on some byte of the file at path.
-bool lockedForOthers(const std::string& path) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int descriptor = ::open(path.c_str(), O_RDONLY);
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        const bool held = descriptor >= 0 && ::fcntl(descriptor, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-        ::_exit(held ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using cs2test::lockedForOthers;
 
 class StoreReadInPlace : public ::testing::Test {
 protected:
