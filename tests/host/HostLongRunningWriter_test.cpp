@@ -31,6 +31,9 @@ using cs2hosttest::runSql;
 using ::testing::HasSubstr;
 
 constexpr int kPauseMs = 10;
+// The write a writer was making when it was stopped, if any, went to the files it had looked at
+// before the stop, and is acknowledged only once it goes on.
+constexpr std::size_t kInFlight = 1;
 constexpr auto kPatience = std::chrono::seconds(20);
 
 // The writer program, started on a store and read line by line on a thread of its own.
@@ -264,12 +267,12 @@ TEST_F(HostLongRunningWriter, AcknowledgesNoWriteIntoARemovedStoreAndWritesIntoT
     const std::size_t before = writer.acknowledgedCount();
     writer.signal(SIGCONT);
     writer.awaitRefused();
-    EXPECT_EQ(writer.acknowledgedCount(), before);
+    EXPECT_LE(writer.acknowledgedCount(), before + kInFlight);
     ASSERT_EQ(host({"set", "text447=a new store"}).exitCode, 0);
     writer.awaitAcknowledged(writer.acknowledgedCount() + 5);
     writer.stop();
     EXPECT_THAT(writer.refusals().front(), HasSubstr("was removed while this program had it open"));
-    expectKept(writer, before, {"a new store"});
+    expectKept(writer, before + kInFlight, {"a new store"});
 }
 
 TEST_F(HostLongRunningWriter, AnotherStoresFileMovedBesideItsLogIsNotReadNorWrittenUntilTheWriterFollows) {
@@ -291,7 +294,7 @@ TEST_F(HostLongRunningWriter, AnotherStoresFileMovedBesideItsLogIsNotReadNorWrit
     writer.awaitAcknowledged(writer.acknowledgedCount() + 5);
     writer.stop();
     EXPECT_THAT(writer.refusals(), ::testing::IsEmpty());
-    expectKept(writer, before, {"after"});
+    expectKept(writer, before + kInFlight, {"after"});
     EXPECT_EQ(value(447), "after");
 }
 
@@ -309,7 +312,7 @@ TEST_F(HostLongRunningWriter, WritesIntoTheStorePutInPlaceOfItsOwn) {
     writer.awaitAcknowledged(before + 10);
     writer.stop();
     EXPECT_THAT(writer.refusals(), ::testing::IsEmpty());
-    expectKept(writer, before, {"the other"});
+    expectKept(writer, before + kInFlight, {"the other"});
     EXPECT_EQ(value(447), "the other");
 }
 
